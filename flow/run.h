@@ -1,0 +1,52 @@
+#pragma once
+// One run of the program: the values that live from start-up to the end, and
+// the loop that performs the steps.
+
+#include <array>
+#include <string>
+
+#include "config/player_configuration.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/random.h"
+#include "game/game.h"
+#include "game/step.h"
+
+namespace trelk {
+
+struct HighScoreEntry {
+    std::string name = "<Empty>";
+    float rows = 0;
+    float score = 0;
+    bool operator==(const HighScoreEntry&) const = default;
+};
+using HighScoreTable = std::array<HighScoreEntry, 10>;  // places 1 to 10
+
+struct Run {
+    Run(Console& console, RandomSource& random, FileStore& files)
+        : console(console), random(random), files(files), game(console, random) {}
+
+    Console& console;
+    RandomSource& random;
+    FileStore& files;
+    Game game;
+
+    std::string playerName;  // the initials as typed, whole
+    std::string initials;    // its first 8 characters: the configuration file's stem
+    Key menuChoice{};        // the last menu answer; "P" once a game has begun
+    PlayerConfiguration configuration{};
+
+    HighScoreTable highScores{};
+    bool tableChanged = false;
+    bool gameQualified = false;
+
+    // Set when the program must end with a failure after the terminal is
+    // restored: the line for standard error and the exit status.
+    int exitStatus = 0;
+    std::string exitMessage;
+};
+
+Step perform(Step step, Run& run);
+void runProgram(Run& run, Step first = Step::TitleScreen);
+
+}  // namespace trelk

@@ -1,0 +1,3 @@
+#include "flow/run.h"
+
+int main() { return 0; }
