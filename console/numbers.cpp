@@ -1,18 +1,218 @@
 #include "console/numbers.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
+#include <system_error>
+
+// Everything here goes through <charconv>, never printf or strtod: the
+// terminal sets the user's locale for UTF-8, and a locale with a decimal comma
+// must not change the game's files or its screen.
 
 namespace trelk {
+namespace {
 
-// Scaffolding: only valueOf for now.
-std::string defaultNumberForm(float) { return {}; }
-std::string shortNumberForm(float) { return {}; }
-std::string maskedNumberForm(float, std::string_view) { return {}; }
+constexpr int kSignificantDigits = 7;
+
+// A finite non-zero magnitude as its first seven significant digits, rounded
+// half away from zero from the value's exact decimal expansion, and the
+// decimal exponent of the first digit: 12345678 gives "1234568" and 7.
+struct Digits {
+    std::string digits;  // exactly kSignificantDigits digits
+    int exponent = 0;
+};
+
+Digits sevenDigitsOf(float magnitude) {
+    // Every float is a dyadic fraction whose decimal expansion has at most
+    // about 112 significant digits, so 120 digits after the point are exact.
+    char buffer[160];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                            std::chars_format::scientific, 120);
+    assert(error == std::errc{});
+    const std::string text(buffer, end);  // d.ddd...e+XX
+    const std::size_t e = text.find('e');
+    std::string all = text.substr(0, 1) + text.substr(2, e - 2);
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+
+    Digits result{all.substr(0, kSignificantDigits), exponent};
+    if (all[kSignificantDigits] >= '5') {  // half away from zero
+        int i = kSignificantDigits - 1;
+        while (i >= 0 && result.digits[i] == '9') result.digits[i--] = '0';
+        if (i >= 0) {
+            ++result.digits[i];
+        } else {
+            result.digits = "1" + std::string(kSignificantDigits - 1, '0');
+            ++result.exponent;
+        }
+    }
+    return result;
+}
+
+std::string twoDigitExponent(int exponent) {
+    std::string out = exponent < 0 ? "-" : "+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+    return out;
+}
+
+// The digits without a sign: "5", ".5", "1.25", "1E+07", "1.234568E+07".
+std::string unsignedForm(float magnitude) {
+    if (magnitude == 0) return "0";
+    if (std::isnan(magnitude)) return "0";
+    if (std::isinf(magnitude)) magnitude = std::numeric_limits<float>::max();
+
+    Digits d = sevenDigitsOf(magnitude);
+    const std::size_t last = d.digits.find_last_not_of('0');
+    const std::string significant = d.digits.substr(0, last + 1);
+    const int count = static_cast<int>(significant.size());
+
+    // Fixed form whenever it needs no more than seven digit places, as
+    // Microsoft BASIC prints singles: 9999999 and .0000001 are fixed,
+    // 10000000 and .00000001 (and .000000125) use the exponent form.
+    if (d.exponent >= 0 && d.exponent < kSignificantDigits) {
+        const int whole = d.exponent + 1;
+        if (count <= whole) return significant + std::string(whole - count, '0');
+        return significant.substr(0, whole) + "." + significant.substr(whole);
+    }
+    if (d.exponent < 0 && (-d.exponent - 1) + count <= kSignificantDigits)
+        return "." + std::string(-d.exponent - 1, '0') + significant;
+
+    std::string out = significant.substr(0, 1);
+    if (count > 1) out += "." + significant.substr(1);
+    return out + "E" + twoDigitExponent(d.exponent);
+}
+
+std::string withThousandsSeparators(const std::string& digits) {
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Roughly where the first significant digit of a number that from_chars found
+// out of range stands: above 0 for one too large, 0 or below for one too small.
+long decimalOrder(const std::string& number) {
+    const std::size_t e = number.find('e');
+    const std::string mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string::npos) return 0;
+    long order = first < point ? static_cast<long>(point - first)
+                               : -static_cast<long>(first - point - 1);
+    if (e != std::string::npos) {
+        long exponent = 0;
+        const char* begin = number.data() + e + 1;
+        const bool minus = *begin == '-';
+        if (*begin == '+' || *begin == '-') ++begin;
+        const auto [end, error] = std::from_chars(begin, number.data() + number.size(), exponent);
+        (void)end;
+        if (error == std::errc::result_out_of_range) exponent = std::numeric_limits<long>::max() / 2;
+        order += minus ? -exponent : exponent;
+    }
+    return order;
+}
+
+}  // namespace
+
+std::string defaultNumberForm(float value) {
+    return shortNumberForm(value) + " ";
+}
+
+std::string shortNumberForm(float value) {
+    const bool negative = value < 0;  // -0 and NaN count as 0 or more
+    return (negative ? "-" : " ") + unsignedForm(std::fabs(value));
+}
+
+std::string maskedNumberForm(float value, std::string_view mask) {
+    const std::size_t fieldStart = mask.find('#');
+    if (fieldStart == std::string_view::npos) return std::string(mask);
+    std::size_t fieldEnd = fieldStart;
+    bool separators = false;
+    while (fieldEnd < mask.size() && (mask[fieldEnd] == '#' || mask[fieldEnd] == ',')) {
+        separators = separators || mask[fieldEnd] == ',';
+        ++fieldEnd;
+    }
+    const std::size_t width = fieldEnd - fieldStart;
+
+    double rounded = 0;
+    if (std::isinf(value))
+        rounded = value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    else if (!std::isnan(value))
+        rounded = std::round(static_cast<double>(value));  // half away from zero
+    const bool negative = rounded < 0;                     // -0.4 rounds to 0, shown as 0
+
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rounded), std::chars_format::fixed, 0);
+    assert(error == std::errc{});
+    std::string digits(buffer, end);
+    if (separators) digits = withThousandsSeparators(digits);
+    const std::string number = (negative ? "-" : "") + digits;
+
+    std::string out(mask.substr(0, fieldStart));
+    if (number.size() > width)
+        out += "%" + number;
+    else
+        out += std::string(width - number.size(), ' ') + number;
+    out += mask.substr(fieldEnd);
+    return out;
+}
 
 float valueOf(std::string_view text) {
-    const std::string copy(text);
-    return std::strtof(copy.c_str(), nullptr);
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    // The number is rebuilt in the form from_chars reads: digits, a point,
+    // digits, and "e" with a signed exponent ("D" is BASIC's double exponent).
+    std::string number;
+    bool anyDigit = false;
+    while (i < text.size() && isDigit(text[i])) {
+        number += text[i++];
+        anyDigit = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        while (i < text.size() && isDigit(text[i])) {
+            number += text[i++];
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) return 0;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        bool exponentDigit = false;
+        while (j < text.size() && isDigit(text[j])) {
+            exponent += text[j++];
+            exponentDigit = true;
+        }
+        if (exponentDigit) number += exponent;
+    }
+
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range)
+        value = decimalOrder(number) > 0 ? std::numeric_limits<float>::max() : 0.0;
+    else if (error != std::errc{})
+        return 0;
+    if (value > std::numeric_limits<float>::max()) value = std::numeric_limits<float>::max();
+    const float result = static_cast<float>(value);
+    return negative ? -result : result;
 }
 
 }  // namespace trelk
