@@ -46,7 +46,8 @@ Digits sevenDigitsOf(float magnitude) {
         if (i >= 0) {
             ++result.digits[i];
         } else {
-            result.digits = "1" + std::string(kSignificantDigits - 1, '0');
+            result.digits.assign(kSignificantDigits, '0');
+            result.digits[0] = '1';
             ++result.exponent;
         }
     }
@@ -77,15 +78,31 @@ std::string unsignedForm(float magnitude) {
     // 10000000 and .00000001 (and .000000125) use the exponent form.
     if (d.exponent >= 0 && d.exponent < kSignificantDigits) {
         const int whole = d.exponent + 1;
-        if (count <= whole) return significant + std::string(whole - count, '0');
-        return significant.substr(0, whole) + "." + significant.substr(whole);
+        if (count <= whole) {
+            std::string out = significant;
+            out.append(static_cast<std::size_t>(whole - count), '0');
+            return out;
+        }
+        std::string out = significant.substr(0, whole);
+        out += '.';
+        out += significant.substr(whole);
+        return out;
     }
-    if (d.exponent < 0 && (-d.exponent - 1) + count <= kSignificantDigits)
-        return "." + std::string(-d.exponent - 1, '0') + significant;
+    if (d.exponent < 0 && (-d.exponent - 1) + count <= kSignificantDigits) {
+        std::string out(static_cast<std::size_t>(-d.exponent), '0');
+        out[0] = '.';
+        out += significant;
+        return out;
+    }
 
     std::string out = significant.substr(0, 1);
-    if (count > 1) out += "." + significant.substr(1);
-    return out + "E" + twoDigitExponent(d.exponent);
+    if (count > 1) {
+        out += '.';
+        out += significant.substr(1);
+    }
+    out += 'E';
+    out += twoDigitExponent(d.exponent);
+    return out;
 }
 
 std::string withThousandsSeparators(const std::string& digits) {
@@ -126,12 +143,16 @@ long decimalOrder(const std::string& number) {
 }  // namespace
 
 std::string defaultNumberForm(float value) {
-    return shortNumberForm(value) + " ";
+    std::string out = shortNumberForm(value);
+    out += ' ';
+    return out;
 }
 
 std::string shortNumberForm(float value) {
     const bool negative = value < 0;  // -0 and NaN count as 0 or more
-    return (negative ? "-" : " ") + unsignedForm(std::fabs(value));
+    std::string out(1, negative ? '-' : ' ');
+    out += unsignedForm(std::fabs(value));
+    return out;
 }
 
 std::string maskedNumberForm(float value, std::string_view mask) {
@@ -158,13 +179,17 @@ std::string maskedNumberForm(float value, std::string_view mask) {
     assert(error == std::errc{});
     std::string digits(buffer, end);
     if (separators) digits = withThousandsSeparators(digits);
-    const std::string number = (negative ? "-" : "") + digits;
+    std::string number = negative ? "-" : "";
+    number += digits;
 
     std::string out(mask.substr(0, fieldStart));
-    if (number.size() > width)
-        out += "%" + number;
-    else
-        out += std::string(width - number.size(), ' ') + number;
+    if (number.size() > width) {
+        out += '%';
+        out += number;
+    } else {
+        out.append(width - number.size(), ' ');
+        out += number;
+    }
     out += mask.substr(fieldEnd);
     return out;
 }
