@@ -1,1 +1,81 @@
 #include "config/config_file.h"
+
+#include <optional>
+
+#include "console/items.h"
+
+namespace trelk {
+namespace {
+
+// A configuration file is 129 bytes; anything far larger is not one, and a
+// bounded read keeps a stray huge file from being pulled into memory.
+constexpr std::size_t kMaxConfigurationBytes = 64 * 1024;
+
+// The one letter of a setting line. The game writes upper case; a hand-edited
+// lower-case letter means the same setting, as the questions take either case.
+std::optional<char> settingLetter(const std::optional<std::string>& item) {
+    if (!item || item->size() != 1) return std::nullopt;
+    char letter = (*item)[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    return letter;
+}
+
+template <typename Setting>
+Setting settingOr(std::optional<char> letter, std::optional<Setting> (*fromLetter)(char),
+                  Setting fallback) {
+    if (!letter) return fallback;
+    return fromLetter(*letter).value_or(fallback);
+}
+
+}  // namespace
+
+std::string configFileName(std::string_view initials) {
+    std::string name(initials);
+    name += ".cfg";
+    return name;
+}
+
+std::string configurationFileText(const PlayerConfiguration& configuration) {
+    ItemWriter writer;
+    for (int n = 1; n <= kCataloguePieces; ++n) writer.writeItem(configuration.selected[n]);
+    // Well size comes first in the file, although the screen asks for it last.
+    writer.writeItem(std::string(1, letterOf(configuration.wellSize)));
+    writer.writeItem(std::string(1, letterOf(configuration.gameSpeed)));
+    writer.writeItem(std::string(1, letterOf(configuration.skillLevel)));
+    return writer.bytes();
+}
+
+PlayerConfiguration parsePlayerConfiguration(std::string_view fileText) {
+    const PlayerConfiguration fallback = defaultPlayerConfiguration();
+    PlayerConfiguration configuration = fallback;
+    ItemReader reader(fileText);
+    for (int n = 1; n <= kCataloguePieces; ++n)
+        configuration.selected[n] = reader.readNumber().value_or(fallback.selected[n]);
+    // A selection without a single piece would leave the dealer nothing to
+    // deal; only a hand-edited file can hold one.
+    if (countSelected(configuration.selected) == 0) configuration.selected = fallback.selected;
+
+    configuration.wellSize =
+        settingOr(settingLetter(reader.readString()), wellSizeFromLetter, fallback.wellSize);
+    configuration.gameSpeed =
+        settingOr(settingLetter(reader.readString()), gameSpeedFromLetter, fallback.gameSpeed);
+    configuration.skillLevel =
+        settingOr(settingLetter(reader.readString()), skillLevelFromLetter, fallback.skillLevel);
+    return configuration;
+}
+
+bool hasPlayerConfiguration(FileStore& files, std::string_view initials) {
+    return files.existsWithData(configFileName(initials));
+}
+
+PlayerConfiguration readPlayerConfiguration(FileStore& files, std::string_view initials) {
+    const std::optional<std::string> text = files.read(configFileName(initials), kMaxConfigurationBytes);
+    return parsePlayerConfiguration(text.value_or(std::string{}));
+}
+
+WriteResult writePlayerConfiguration(FileStore& files, std::string_view initials,
+                                     const PlayerConfiguration& configuration) {
+    return files.replace(configFileName(initials), configurationFileText(configuration));
+}
+
+}  // namespace trelk

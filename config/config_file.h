@@ -14,8 +14,12 @@ namespace trelk {
 std::string configFileName(std::string_view initials);   // initials + ".cfg"
 
 // The bytes of the file for a configuration, and a configuration from the
-// bytes of a file. Parsing never fails: a missing or invalid letter gets the
-// Default set's letter; flags are taken as they stand.
+// bytes of a file. Parsing never fails and takes what a hand-edited file still
+// holds: flags are taken as they stand, a missing or non-number flag gets the
+// Default set's flag, and a selection without a single piece becomes the
+// Default set's selection; a setting letter may be in either case, and a
+// missing or invalid one gets the Default set's letter. Lines after the 27th
+// are ignored.
 std::string configurationFileText(const PlayerConfiguration& configuration);
 PlayerConfiguration parsePlayerConfiguration(std::string_view fileText);
 
