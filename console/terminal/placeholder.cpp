@@ -1,1 +1,0 @@
-// The terminal console lives here.

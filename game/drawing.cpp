@@ -1,0 +1,66 @@
+#include "game/drawing.h"
+
+#include <string>
+
+#include "console/numbers.h"
+
+namespace trelk {
+
+void drawWellCell(Console& console, const GameSettings& settings, int x, int y, float colour) {
+    console.locate(y, wellScreenColumn(settings, x));
+    console.setColour(static_cast<int>(colour));
+    console.write(kCubeGlyph);
+}
+
+void drawPiece(Game& game) {
+    const Piece& piece = game.piece;
+    const int column = static_cast<int>(piece.column);
+    const int row = static_cast<int>(piece.row);
+    game.console.setColour(static_cast<int>(piece.colour));
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (piece.matrix[r][c] != 0) {
+                game.console.locate(row + r - 1, wellScreenColumn(game.settings, column + c - 1));
+                game.console.write(kCubeGlyph);
+            }
+}
+
+void erasePiece(Game& game) {
+    const Piece& piece = game.piece;
+    const int column = static_cast<int>(piece.column);
+    const int row = static_cast<int>(piece.row);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (piece.matrix[r][c] != 0) {
+                const int x = column + c - 1;
+                const int y = row + r - 1;
+                drawWellCell(game.console, game.settings, x, y, game.well.at(x, y));
+            }
+}
+
+void drawPreview(Console& console, const PieceMatrix& matrix, float colour) {
+    console.setColour(7);
+    console.locate(7, 7);
+    console.write("Original");
+    console.locate(8, 8);
+    console.write("Block");
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            console.locate(8 + r, 2 * c + 6);
+            if (matrix[r][c] != 0) {
+                console.setColour(static_cast<int>(colour));
+                console.write(kCubeGlyph);
+            } else {
+                console.setColour(7);
+                console.write(kShadeGlyph);
+            }
+        }
+}
+
+void writePanelValue(Console& console, int row, float value, std::string_view after) {
+    console.locate(row, kPanelValueColumn);
+    console.setColour(kPanelColour);
+    console.write(defaultNumberForm(value) + std::string(after));
+}
+
+}  // namespace trelk

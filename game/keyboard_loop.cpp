@@ -1,0 +1,94 @@
+#include "game/keyboard_loop.h"
+
+#include "game/drawing.h"
+#include "game/piece.h"
+
+namespace trelk {
+
+Step pollKeys(Game& game) {
+    game.dropping = false;
+    game.lastKey = game.console.readKey();
+    const Key key = game.lastKey;
+    const float level = game.level;
+
+    if (key.isNone()) {
+        game.fallCounter += idleIncrement(level);
+        game.console.pause(Pause::KeyboardPass);
+        return Step::CheckFallTimer;
+    }
+    // The moves and a refused turn go back to the next pass without a
+    // threshold test.
+    if (key == keys::up) {
+        game.fallCounter += keyPassIncrement(level);
+        return Step::TryRotate;
+    }
+    if (key == keys::right) {
+        game.fallCounter += keyPassIncrement(level);
+        return Step::TryMoveRight;
+    }
+    if (key == keys::left) {
+        game.fallCounter += keyPassIncrement(level);
+        return Step::TryMoveLeft;
+    }
+    if (key == keys::space) {
+        game.dropping = true;
+        game.score += 2 * level;  // shown when the landing next writes the score
+        erasePiece(game);
+        return Step::TryFall;
+    }
+    if (key.isPlain('S') || key.isPlain('s')) return Step::ToggleSound;
+    if (key == keys::esc) return Step::QuitGame;
+    game.fallCounter += keyPassIncrement(level);
+    return Step::CheckFallTimer;
+}
+
+Step checkFallTimer(Game& game) {
+    if (game.fallCounter < fallThreshold(game.settings.speedFactor, game.level)) return Step::PollKeys;
+    // Whatever the counter held beyond the threshold is lost: one row per test.
+    game.fallCounter = 0;
+    game.autoDrops += 1;
+    return Step::TryFall;
+}
+
+Step tryFall(Game& game) {
+    const Piece& piece = game.piece;
+    const int column = static_cast<int>(piece.column);
+    const int row = static_cast<int>(piece.row);
+    // The falling piece is not in the Well, so a cube of an upper row may
+    // have an empty cell of its own box below it and pass over landed cubes.
+    for (int r = 3; r >= 1; --r)
+        for (int c = 1; c <= 3; ++c)
+            if (piece.matrix[r][c] != 0 && game.well.at(column + c - 1, row + r) != 0) return Step::LandPiece;
+    // Only a turn can have brought the lowest cube down onto the lowest row
+    // without a landing; it rests on the floor as on a landed cube.
+    if (lowestCubeWellRow(piece) >= Well::kLowestCubeRow) return Step::LandPiece;
+    return Step::MoveDown;
+}
+
+Step moveDown(Game& game) {
+    if (!game.dropping) erasePiece(game);
+    game.piece.row += 1;
+    // The floor rule: the piece lands as soon as its lowest cube stands on the
+    // lowest row, directly above the floor.
+    if (game.piece.row >= Well::kLowestCubeRow || lowestCubeWellRow(game.piece) >= Well::kLowestCubeRow)
+        return Step::LandPiece;  // drawn there by the landing
+    if (game.dropping) return Step::TryFall;  // not shown until it comes to rest
+    drawPiece(game);
+    return Step::PollKeys;
+}
+
+Step toggleSound(Game& game) {
+    game.soundOn = !game.soundOn;
+    game.console.locate(7, 57);
+    game.console.setColour(kPanelColour);
+    game.console.write(game.soundOn ? "On " : "Off");
+    game.fallCounter += keyPassIncrement(game.level);
+    return Step::CheckFallTimer;
+}
+
+Step turnDone(Game& game) {
+    game.fallCounter += keyPassIncrement(game.level);
+    return Step::CheckFallTimer;
+}
+
+}  // namespace trelk

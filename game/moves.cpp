@@ -1,0 +1,77 @@
+#include "game/moves.h"
+
+#include "game/drawing.h"
+#include "game/piece.h"
+
+namespace trelk {
+namespace {
+
+// True when some cube has a landed cube in the cell one column beside it
+// (side +1 right, -1 left). Columns are tested from the leading side inward.
+bool blockedSideways(const Game& game, int side) {
+    const Piece& piece = game.piece;
+    const int column = static_cast<int>(piece.column);
+    const int row = static_cast<int>(piece.row);
+    for (int i = 0; i < 3; ++i) {
+        const int c = side > 0 ? 3 - i : 1 + i;
+        for (int r = 1; r <= 3; ++r)
+            if (piece.matrix[r][c] != 0 && game.well.at(column + c - 1 + side, row + r - 1) != 0) return true;
+    }
+    return false;
+}
+
+bool boxIsEmpty(const Game& game) {
+    const int column = static_cast<int>(game.piece.column);
+    const int row = static_cast<int>(game.piece.row);
+    for (int a = 0; a <= 2; ++a)
+        for (int b = 0; b <= 2; ++b)
+            if (game.well.at(column + a, row + b) != 0) return false;
+    return true;
+}
+
+void redrawWith(Game& game, const PieceMatrix& matrix, float column) {
+    erasePiece(game);
+    game.piece.matrix = matrix;
+    game.piece.column = column;
+    drawPiece(game);
+}
+
+}  // namespace
+
+Step tryMoveRight(Game& game) {
+    if (blockedSideways(game, +1)) return Step::PollKeys;
+    if (game.piece.column == game.settings.wellWidth - 3) return Step::ShiftInBoxRight;
+    redrawWith(game, game.piece.matrix, game.piece.column + 1);
+    return Step::PollKeys;
+}
+
+Step tryMoveLeft(Game& game) {
+    if (blockedSideways(game, -1)) return Step::PollKeys;
+    if (game.piece.column == 1) return Step::ShiftInBoxLeft;
+    redrawWith(game, game.piece.matrix, game.piece.column - 1);
+    return Step::PollKeys;
+}
+
+Step shiftInBoxRight(Game& game) {
+    if (hasCubeInColumn(game.piece.matrix, 3)) return Step::PollKeys;
+    redrawWith(game, shiftedRight(game.piece.matrix), game.piece.column);
+    return Step::PollKeys;
+}
+
+Step shiftInBoxLeft(Game& game) {
+    if (hasCubeInColumn(game.piece.matrix, 1)) return Step::PollKeys;
+    redrawWith(game, shiftedLeft(game.piece.matrix), game.piece.column);
+    return Step::PollKeys;
+}
+
+Step tryRotate(Game& game) {
+    if (!boxIsEmpty(game)) return Step::PollKeys;
+    const PieceMatrix turned = turnedQuarter(game.piece.matrix);
+    // The Well rows below the lowest cube row read empty, so the box test
+    // alone would let a turn near the floor push cubes into it.
+    if (static_cast<int>(game.piece.row) + lowestCubeRow(turned) - 1 > Well::kLowestCubeRow) return Step::PollKeys;
+    redrawWith(game, turned, game.piece.column);
+    return Step::TurnDone;
+}
+
+}  // namespace trelk
