@@ -29,14 +29,21 @@ public:
 
     // Skips leading blanks and line ends, then reads up to the next comma or
     // line end (a string opened by a double quote runs to the closing quote).
-    // Trailing blanks are dropped. nullopt when no item is left.
+    // Trailing blanks are dropped. nullopt when no item is left. An item
+    // longer than kMaxItemLength keeps its first kMaxItemLength bytes; the
+    // rest of it is passed over, so the items after it keep their places.
     std::optional<std::string> readString();
     // The next item as a decimal number; nullopt when no item is left or the
-    // item is not a number (the item is used up either way).
+    // whole item is not a number ("abc", "12x", an empty item, one cut short)
+    // (the item is used up either way).
     std::optional<float> readNumber();
     bool atEnd() const;
 
 private:
+    // The next item; *cut (when given) tells whether bytes of it other than
+    // blanks were passed over because it was longer than kMaxItemLength.
+    std::optional<std::string> readItem(bool* cut);
+
     std::string_view bytes_;
     std::size_t position_ = 0;
 };

@@ -1,0 +1,26 @@
+#include "console/random.h"
+
+#include <cmath>
+
+namespace trelk {
+
+// The top 24 bits of the engine's output fill a single's mantissa exactly, so
+// every value is a multiple of 2^-24 from 0 to 1 - 2^-24 and none rounds up
+// to 1 (std::generate_canonical<float> can return 1).
+float SeededRandom::random() {
+    const std::uint32_t bits = static_cast<std::uint32_t>(engine_()) >> 8;
+    return static_cast<float>(bits) * 0x1p-24f;
+}
+
+// The clock's hundredths since midnight are the seed, so one clock value
+// always deals the same game and two runs a hundredth apart differ.
+void SeededRandom::seed(float clockSeconds) {
+    double hundredths = std::round(static_cast<double>(clockSeconds) * 100.0);
+    if (!std::isfinite(hundredths) || hundredths < 0)
+        hundredths = 0;  // no clock gives these; they still seed
+    else
+        hundredths = std::fmod(hundredths, 4294967296.0);
+    engine_.seed(static_cast<std::uint32_t>(hundredths));
+}
+
+}  // namespace trelk
