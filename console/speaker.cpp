@@ -1,22 +1,39 @@
 #include "console/speaker.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 
 namespace trelk {
 
-std::chrono::milliseconds SilentSpeaker::tone(float, float ticks) {
-    if (background_ || !(ticks > 0)) return std::chrono::milliseconds{0};
-    return std::chrono::milliseconds{static_cast<long>(std::lround(ticks * 1000.0f / 18.2f))};
+namespace {
+
+std::chrono::milliseconds waitOf(double seconds) {
+    return std::chrono::milliseconds{std::lround(seconds * 1000.0)};
 }
 
-// Placeholder until the macro interpreter: a tune that starts with "MB"
-// switches background music on for good and so never holds up the caller.
+}  // namespace
+
+SoundPlanner::Plan SoundPlanner::tone(float hertz, float ticks) {
+    // A tone with no length or no pitch is nothing at all, not a wait.
+    if (!(ticks > 0) || !(hertz > 0) || !std::isfinite(hertz)) return {};
+    const double seconds = std::min(ticks, kLongestToneTicks) / kTicksPerSecond;
+    Plan plan;
+    plan.events.push_back({hertz, seconds});
+    if (!state_.background) plan.wait = waitOf(seconds);
+    return plan;
+}
+
+SoundPlanner::Plan SoundPlanner::tune(std::string_view macro) {
+    TunePlan tune = interpretMacro(macro, state_);
+    return {std::move(tune.events), waitOf(tune.foregroundSeconds)};
+}
+
+std::chrono::milliseconds SilentSpeaker::tone(float hertz, float ticks) {
+    return planner_.tone(hertz, ticks).wait;
+}
+
 std::chrono::milliseconds SilentSpeaker::playTune(std::string_view macro) {
-    if (macro.size() >= 2 && std::toupper(static_cast<unsigned char>(macro[0])) == 'M' &&
-        std::toupper(static_cast<unsigned char>(macro[1])) == 'B')
-        background_ = true;
-    return std::chrono::milliseconds{0};
+    return planner_.tune(macro).wait;
 }
 
 }  // namespace trelk

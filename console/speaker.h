@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <string_view>
+#include <vector>
+
+#include "console/music_macro.h"
+#include "console/sound_synth.h"
 
 namespace trelk {
 
@@ -20,6 +24,29 @@ public:
     virtual void stop() = 0;
 };
 
+inline constexpr double kTicksPerSecond = 18.2;
+// The PC speaker's longest tone; a longer one is cut to it.
+inline constexpr float kLongestToneTicks = 65535.0f;
+
+// Turns each request into the sounds to queue and the caller's wait, and
+// keeps the music state (background mode, tempo, octave...) from one tune to
+// the next. Every speaker plans through it, so a silent one keeps the same
+// waits as a sound card.
+class SoundPlanner {
+public:
+    struct Plan {
+        std::vector<SoundEvent> events;
+        std::chrono::milliseconds wait{0};
+    };
+
+    Plan tone(float hertz, float ticks);
+    Plan tune(std::string_view macro);
+    const MusicState& state() const { return state_; }
+
+private:
+    MusicState state_;
+};
+
 // No sound card: nothing is heard, and every wait is the same as with one.
 class SilentSpeaker final : public Speaker {
 public:
@@ -28,7 +55,7 @@ public:
     void stop() override {}
 
 private:
-    bool background_ = false;
+    SoundPlanner planner_;
 };
 
 }  // namespace trelk
