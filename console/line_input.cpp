@@ -1,5 +1,6 @@
 #include "console/line_input.h"
 
+#include <algorithm>
 #include <string>
 
 namespace trelk {
@@ -14,19 +15,36 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// The message, cut at the row's end so that it can neither wrap nor scroll.
+std::string_view redoMessage(int column) {
+    return kRedo.substr(0, static_cast<std::size_t>(kScreenColumns - column + 1));
+}
+
 }  // namespace
 
 std::string editLine(Console& console, const ScreenModel& screen, std::string_view prompt) {
     const int promptRow = screen.cursorRow();
-    const int promptColumn = screen.cursorColumn();
+    // A cursor just past the row's end (after a write to column 80) stays on
+    // the last column, as DOS would show it.
+    const int promptColumn = std::min(screen.cursorColumn(), kScreenColumns);
     bool redoShown = false;
+    int redoRow = 0;
     for (;;) {
         console.locate(promptRow, promptColumn, true);
         console.write(prompt);
         console.write("? ");
+        // The answer follows the prompt on the row where the prompt ended; a
+        // prompt that fills the row leaves no room (answerColumn 81).
+        const int answerRow = screen.cursorRow();
         const int answerColumn = screen.cursorColumn();
         const int capacity = kScreenColumns - answerColumn + 1;
         std::string answer;
+        // The cursor after the answer, kept on the row when the row is full.
+        const auto placeCursor = [&](bool visible) {
+            const int column = answerColumn + static_cast<int>(answer.size());
+            console.locate(answerRow, std::min(column, kScreenColumns), visible);
+        };
+        placeCursor(true);
         for (;;) {
             const Key key = console.readKey();
             if (key.isNone()) {
@@ -38,32 +56,34 @@ std::string editLine(Console& console, const ScreenModel& screen, std::string_vi
             if (key == keys::backspace || key.code == 127) {
                 if (answer.empty()) continue;
                 answer.pop_back();
-                console.locate(promptRow, answerColumn + static_cast<int>(answer.size()), true);
+                placeCursor(true);
                 console.write(" ");
-                console.locate(promptRow, answerColumn + static_cast<int>(answer.size()), true);
+                placeCursor(true);
                 continue;
             }
             if (!isLineCharacter(key.code) || static_cast<int>(answer.size()) >= capacity) continue;
-            console.locate(promptRow, answerColumn + static_cast<int>(answer.size()), true);
+            placeCursor(true);
             answer.push_back(static_cast<char>(key.code));
             console.write(std::string(1, static_cast<char>(key.code)));
+            placeCursor(true);
         }
         const int keptColour = console.colour();
         if (answer.find(',') == std::string::npos) {
             if (redoShown) {
-                console.locate(promptRow + 1, promptColumn);
-                console.write(std::string(kRedo.size(), ' '));
+                console.locate(redoRow, promptColumn);
+                console.write(std::string(redoMessage(promptColumn).size(), ' '));
             }
-            console.locate(promptRow, answerColumn + static_cast<int>(answer.size()), false);
+            placeCursor(false);
             return trimmed(answer);
         }
         // Blank the refused answer, say why below it, and ask again in place.
-        console.locate(promptRow, answerColumn);
+        console.locate(answerRow, std::min(answerColumn, kScreenColumns));
         console.write(std::string(answer.size(), ' '));
-        if (promptRow < kScreenRows) {
-            console.locate(promptRow + 1, promptColumn);
+        if (answerRow < kScreenRows) {
+            redoRow = answerRow + 1;
+            console.locate(redoRow, promptColumn);
             console.setColour(keptColour);
-            console.write(kRedo);
+            console.write(redoMessage(promptColumn));
             redoShown = true;
         }
     }
