@@ -1,3 +1,34 @@
+// The program: the real terminal, the speaker, the current directory's files
+// and a clock-seeded random source, handed to the run of the game.
+
+#include <cstdio>
+#include <exception>
+
+#include "console/files.h"
+#include "console/random.h"
+#include "console/speaker.h"
+#include "console/terminal/terminal_console.h"
 #include "flow/run.h"
 
-int main() { return 0; }
+int main() {
+    try {
+        trelk::SilentSpeaker speaker;
+        trelk::TerminalConsole console(speaker);
+        trelk::DirectoryFileStore files(".");
+        trelk::SeededRandom random;
+        trelk::Run run(console, random, files);
+        trelk::runProgram(run);
+        console.close();
+        if (!run.exitMessage.empty()) std::fprintf(stderr, "%s\n", run.exitMessage.c_str());
+        return run.exitStatus;
+    } catch (const trelk::ProgramInterrupted& interrupted) {
+        // The terminal is already restored; nothing is saved on this way out.
+        return 128 + interrupted.signal;
+    } catch (const trelk::TerminalUnavailable& unavailable) {
+        std::fprintf(stderr, "%s\n", unavailable.what());
+        return 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "trelk: %s\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,321 @@
+#include "console/terminal/terminal_console.h"
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <curses.h>
+#include <cwchar>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/line_input.h"
+#include "console/terminal/glyphs.h"
+#include "console/terminal/key_translation.h"
+#include "console/terminal/presentation.h"
+
+namespace trelk {
+namespace {
+
+// Pair 1 is black on black for colour 0 and the empty background; pairs 2
+// to 16 carry colours 1 to 15, always on black.
+constexpr short kBlankPair = 1;
+constexpr int kPairsNeeded = 17;
+
+// A wait for a key still wakes now and then; a lost wake-up costs no more.
+constexpr std::chrono::milliseconds kLongestSleep{1000};
+
+// A keyboard that keeps reporting input but yields none has gone away (its
+// end of file reads as ready for ever); this many in a row count as a hang-up.
+constexpr int kEmptyWakesBeforeHangup = 100;
+
+}  // namespace
+
+// The curses side: what each code and colour is drawn with, and where the
+// picture sits on the terminal.
+struct TerminalConsole::Display {
+    bool utf8 = false;
+    bool colourful = false;
+    std::array<wchar_t, 256> wideGlyphs{};
+    std::array<chtype, 256> narrowGlyphs{};
+    std::array<attr_t, 16> attributes{};
+    std::array<short, 16> pairs{};
+    Placement placement;
+    int cursorState = -1;  // what curs_set() was last given; -1 unknown
+    int cursorLine = -1;
+    int cursorColumn = -1;
+
+    explicit Display(bool utf8Locale) : utf8(utf8Locale) {
+        for (int code = 0; code < 256; ++code) {
+            const auto byte = static_cast<unsigned char>(code);
+            const NarrowGlyph narrow = narrowGlyphFromCp437(byte);
+            narrowGlyphs[code] = narrow.acs != 0 ? NCURSES_ACS(narrow.acs) : static_cast<chtype>(narrow.ascii);
+            const auto wide = static_cast<wchar_t>(unicodeFromCp437(byte));
+            // A glyph the terminal's font would draw two cells wide would
+            // shift the rest of the row.
+            wideGlyphs[code] = ::wcwidth(wide) == 1 ? wide : static_cast<wchar_t>(narrow.ascii);
+        }
+        colourful = has_colors() && start_color() == OK && COLOR_PAIRS >= kPairsNeeded;
+        for (int colour = 0; colour < 16; ++colour) {
+            const TerminalColour terminal = terminalColourFor(colour, colourful ? COLORS : 0);
+            attributes[colour] = terminal.bold ? A_BOLD : A_NORMAL;
+            pairs[colour] = 0;
+            if (colourful) {
+                pairs[colour] = static_cast<short>(kBlankPair + colour);
+                init_pair(pairs[colour], static_cast<short>(colour == 0 ? COLOR_BLACK : terminal.foreground),
+                            COLOR_BLACK);
+            }
+        }
+        if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
+        placement = placementFor(LINES, COLS);
+    }
+
+    void drawCell(int line, int column, const Cell& cell) {
+        const int colour = cell.colour & 15;
+        const unsigned char code = colour == 0 ? ' ' : cell.code;
+        if (utf8) {
+            const wchar_t text[2] = {wideGlyphs[code], L'\0'};
+            cchar_t wide;
+            setcchar(&wide, text, attributes[colour], pairs[colour], nullptr);
+            mvwadd_wch(stdscr, line, column, &wide);
+        } else {
+            mvwaddch(stdscr, line, column, narrowGlyphs[code] | attributes[colour] | COLOR_PAIR(pairs[colour]));
+        }
+    }
+
+    // Draws the rows that changed and puts the cursor in place; refreshes
+    // the terminal only when something is different.
+    void render(ScreenModel& screen) {
+        const std::uint32_t dirty = screen.takeDirtyRows();
+        if (!placement.fits) return;
+        bool changed = false;
+        for (int row = 1; row <= placement.rowsShown; ++row) {
+            if ((dirty & (1u << (row - 1))) == 0) continue;
+            for (int column = 1; column <= kScreenColumns; ++column)
+                drawCell(placement.top + row - 1, placement.left + column - 1, screen.cell(row, column));
+            changed = true;
+        }
+        const int row = screen.cursorRow();
+        const int column = std::min(screen.cursorColumn(), kScreenColumns);
+        const int wanted = screen.cursorVisible() && row <= placement.rowsShown ? 1 : 0;
+        if (wanted != cursorState) {
+            curs_set(wanted);
+            cursorState = wanted;
+            changed = true;
+        }
+        const int line = placement.top + std::min(row, placement.rowsShown) - 1;
+        const int col = placement.left + column - 1;
+        if (changed || line != cursorLine || col != cursorColumn) {
+            wmove(stdscr, line, col);
+            cursorLine = line;
+            cursorColumn = col;
+            wrefresh(stdscr);
+        }
+    }
+
+    // Everything again, from the screen model: after a resize or a stop.
+    void redraw(ScreenModel& screen) {
+        placement = placementFor(LINES, COLS);
+        werase(stdscr);
+        clearok(curscr, TRUE);
+        cursorState = cursorLine = cursorColumn = -1;
+        if (placement.fits) {
+            screen.markAllDirty();
+            render(screen);
+            return;
+        }
+        screen.takeDirtyRows();
+        const std::wstring times = utf8 ? L"\u00D7" : L"x";
+        const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
+                                    std::to_wstring(COLS) + times + std::to_wstring(LINES);
+        curs_set(0);
+        mvwaddwstr(stdscr, 0, 0, notice.c_str());
+        wrefresh(stdscr);
+    }
+};
+
+TerminalConsole::TerminalConsole(Speaker& speaker)
+    : speaker_(speaker), session_(std::make_unique<TerminalSession>()) {
+    display_ = std::make_unique<Display>(session_->utf8());
+    display_->redraw(screen_);
+}
+
+TerminalConsole::~TerminalConsole() {
+    speaker_.stop();
+}
+
+void TerminalConsole::close() {
+    if (!session_) return;
+    speaker_.stop();
+    const bool keepText = session_->usesAlternateScreen();
+    const bool utf8 = session_->utf8();
+    display_.reset();
+    session_.reset();
+    if (keepText) {
+        std::fputs(screenText(screen_, utf8).c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void TerminalConsole::throwIfInterrupted() const {
+    if (!session_) return;
+    if (const int signal = session_->interruptSignal()) throw ProgramInterrupted{signal};
+}
+
+void TerminalConsole::serviceEvents() {
+    throwIfInterrupted();
+    if (session_->takeResize()) {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+            resize_term(size.ws_row, size.ws_col);
+        display_->redraw(screen_);
+    }
+    if (session_->takeContinued()) {
+        // Whoever had the terminal meanwhile may have changed its modes.
+        reset_prog_mode();
+        display_->redraw(screen_);
+    }
+}
+
+void TerminalConsole::collectKeys() {
+    int rawInputs = 0;
+    for (;;) {
+        wint_t input = 0;
+        const int kind = wget_wch(stdscr, &input);
+        if (kind == ERR) break;
+        ++rawInputs;
+        if (kind == KEY_CODE_YES && input == KEY_RESIZE) continue;  // the resize signal says it too
+        const std::optional<Key> key = keyFromTerminal(kind == KEY_CODE_YES, static_cast<std::uint32_t>(input));
+        if (!key) continue;
+        if (*key == kInterruptKey) throw ProgramInterrupted{SIGINT};
+        typed_.push_back(*key);
+    }
+    if (rawInputs > 0) emptyReadableWakes_ = 0;
+}
+
+void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
+    for (;;) {
+        serviceEvents();
+        display_->render(screen_);
+        if (endOnKey) {
+            collectKeys();
+            if (!typed_.empty()) return;
+        }
+        auto sleep = kLongestSleep;
+        if (deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= *deadline) return;
+            sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+        }
+        switch (session_->wait(static_cast<int>(sleep.count()), endOnKey)) {
+        case TerminalSession::Wake::Hangup:
+            throw ProgramInterrupted{SIGHUP};
+        case TerminalSession::Wake::Input:
+            if (++emptyReadableWakes_ > kEmptyWakesBeforeHangup) throw ProgramInterrupted{SIGHUP};
+            break;
+        case TerminalSession::Wake::Timeout:
+        case TerminalSession::Wake::Signal:
+            break;
+        }
+    }
+}
+
+void TerminalConsole::waitFor(std::chrono::milliseconds length) {
+    if (length.count() <= 0) {
+        throwIfInterrupted();
+        return;
+    }
+    waitUntil(std::chrono::steady_clock::now() + length, false);
+}
+
+void TerminalConsole::locate(int row, int column, bool cursorVisible) {
+    throwIfInterrupted();
+    screen_.locate(row, column, cursorVisible);
+}
+
+void TerminalConsole::setColour(int colour) {
+    throwIfInterrupted();
+    screen_.setColour(colour);
+}
+
+void TerminalConsole::write(std::string_view cp437) {
+    throwIfInterrupted();
+    screen_.write(cp437);
+}
+
+void TerminalConsole::writeLine(std::string_view cp437) {
+    throwIfInterrupted();
+    screen_.writeLine(cp437);
+}
+
+void TerminalConsole::clearScreen() {
+    throwIfInterrupted();
+    screen_.clearScreen();
+}
+
+void TerminalConsole::setTextViewport(int top, int bottom) {
+    throwIfInterrupted();
+    screen_.setTextViewport(top, bottom);
+}
+
+void TerminalConsole::clearTextViewport() {
+    throwIfInterrupted();
+    screen_.clearTextViewport();
+}
+
+void TerminalConsole::resetTextViewport() {
+    throwIfInterrupted();
+    screen_.resetTextViewport();
+}
+
+Key TerminalConsole::readKey() {
+    serviceEvents();
+    display_->render(screen_);
+    if (typed_.empty()) collectKeys();
+    if (typed_.empty()) return Key::none();
+    const Key key = typed_.front();
+    typed_.pop_front();
+    return key;
+}
+
+std::string TerminalConsole::inputLine(std::string_view prompt) {
+    throwIfInterrupted();
+    return editLine(*this, screen_, prompt);
+}
+
+void TerminalConsole::pause(Pause kind) {
+    const auto now = std::chrono::steady_clock::now();
+    switch (kind) {
+    case Pause::KeyboardPass:
+        return waitUntil(now + kKeyboardPassPause, true);
+    case Pause::Blink:
+        return waitUntil(now + kBlinkPause, true);
+    case Pause::TripleBonus:
+        return waitUntil(now + kTripleBonusPause, true);
+    case Pause::UntilKey:
+        return waitUntil(std::nullopt, true);
+    }
+}
+
+void TerminalConsole::tone(float hertz, float ticks) {
+    throwIfInterrupted();
+    waitFor(speaker_.tone(hertz, ticks));
+}
+
+void TerminalConsole::playTune(std::string_view macro) {
+    throwIfInterrupted();
+    waitFor(speaker_.playTune(macro));
+}
+
+float TerminalConsole::clock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    const double hundredths = static_cast<double>(now.tv_nsec / 10'000'000) / 100.0;
+    return static_cast<float>(seconds + hundredths);
+}
+
+}  // namespace trelk

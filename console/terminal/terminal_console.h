@@ -1,0 +1,74 @@
+#pragma once
+// The real console: the game's 80x25 screen model mirrored onto a terminal
+// through ncurses, the keyboard read without waiting, and the waits slept in
+// the kernel until their time is up or a key comes.
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "console/console.h"
+#include "console/screen_model.h"
+#include "console/speaker.h"
+#include "console/terminal/terminal_session.h"
+
+namespace trelk {
+
+// One idle pass of the keyboard loop. The fall is paced by counting passes,
+// so this sets the game's speed: at Medium speed on level 0 a piece falls a
+// row every 494 idle passes, about once a second.
+inline constexpr std::chrono::milliseconds kKeyboardPassPause{2};
+inline constexpr std::chrono::milliseconds kBlinkPause{250};
+inline constexpr std::chrono::milliseconds kTripleBonusPause{150};
+
+class TerminalConsole final : public Console {
+public:
+    // Throws TerminalUnavailable when this terminal cannot run the game.
+    explicit TerminalConsole(Speaker& speaker);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    // The regular end: gives the terminal back and leaves the last screen's
+    // text on it, so the farewell stays in view. (After a signal only the
+    // destructor runs, which restores the terminal and shows nothing more.)
+    void close();
+
+    // Console
+    void locate(int row, int column, bool cursorVisible = false) override;
+    void setColour(int colour) override;
+    int colour() const override { return screen_.colour(); }
+    void write(std::string_view cp437) override;
+    void writeLine(std::string_view cp437 = {}) override;
+    void clearScreen() override;
+    void setTextViewport(int top, int bottom) override;
+    void clearTextViewport() override;
+    void resetTextViewport() override;
+    Key readKey() override;
+    std::string inputLine(std::string_view prompt) override;
+    void pause(Pause kind) override;
+    void tone(float hertz, float ticks) override;
+    void playTune(std::string_view macro) override;
+    float clock() override;
+
+private:
+    struct Display;
+
+    void throwIfInterrupted() const;
+    void serviceEvents();
+    void collectKeys();
+    // Sleeps until the deadline (none: until a key); with endOnKey a waiting
+    // key ends it, else keys stay queued for later.
+    void waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey);
+    void waitFor(std::chrono::milliseconds length);
+
+    Speaker& speaker_;
+    ScreenModel screen_;
+    std::unique_ptr<TerminalSession> session_;
+    std::unique_ptr<Display> display_;
+    std::deque<Key> typed_;
+    int emptyReadableWakes_ = 0;
+};
+
+}  // namespace trelk

@@ -1,0 +1,46 @@
+#pragma once
+// The terminal while the game runs: checked first, then switched to
+// key-at-a-time input without echo, the cursor hidden, the stop signals
+// caught and standard error pointed away from the screen. The destructor puts
+// all of it back, however the program ends.
+
+#include <memory>
+#include <stdexcept>
+
+namespace trelk {
+
+// This terminal cannot run the game; what() is the one line to tell the user.
+struct TerminalUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TerminalSession {
+public:
+    TerminalSession();  // throws TerminalUnavailable
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    bool utf8() const { return utf8_; }
+    // Whether the game ran on the terminal's second screen, which vanishes at
+    // the end together with the last picture.
+    bool usesAlternateScreen() const { return alternateScreen_; }
+
+    // The first of SIGINT, SIGTERM and SIGHUP that arrived, or 0.
+    int interruptSignal() const;
+    bool takeResize();     // the terminal changed size since last asked
+    bool takeContinued();  // the program was stopped and continued since last asked
+
+    enum class Wake { Timeout, Signal, Input, Hangup };
+    // Sleeps until the timeout, a caught signal or, when watchInput is set,
+    // input on the keyboard (or the keyboard going away).
+    Wake wait(int timeoutMs, bool watchInput);
+
+private:
+    struct Restorers;
+    std::unique_ptr<Restorers> restorers_;
+    bool utf8_ = false;
+    bool alternateScreen_ = false;
+};
+
+}  // namespace trelk
