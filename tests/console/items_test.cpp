@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace trelk {
@@ -98,6 +99,8 @@ struct NumberItemCase {
     const char* bytes;
     std::optional<float> number;
 };
+
+void PrintTo(const NumberItemCase& c, std::ostream* os) { *os << c.name; }
 
 class NumberItems : public ::testing::TestWithParam<NumberItemCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace trelk {
@@ -14,6 +15,8 @@ struct FormCase {
     float value;
     const char* form;  // the default form; the short form drops its last blank
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class NumberForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -71,6 +74,8 @@ struct MaskCase {
     const char* form;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
 class MaskedForms : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskedForms, FillsTheMask) {
@@ -110,6 +115,8 @@ struct ValueCase {
     const char* text;
     float value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class ValueOf : public ::testing::TestWithParam<ValueCase> {};
 
