@@ -1,8 +1,43 @@
 #include "flow/run.h"
 
+#include "flow/farewell.h"
+#include "flow/high_scores.h"
+#include "flow/start_up.h"
+#include "game/play.h"
+
 namespace trelk {
 
-Step perform(Step, Run&) { return Step::Exit; }
+Step perform(Step step, Run& run) {
+    switch (step) {
+    case Step::TitleScreen:         return showTitle(run);
+    case Step::AskInitials:         return askInitials(run);
+    case Step::CheckConfiguration:  return checkConfiguration(run);
+    case Step::ReturningPlayerMenu: return returningPlayerMenu(run);
+    case Step::NewPlayerMenu:       return newPlayerMenu(run);
+    case Step::Reconfigure:         return reconfigure(run);
+    case Step::ConfigureNew:        return configureNew(run);
+    case Step::PlayScreen:
+    case Step::DealPiece:
+    case Step::TryFall:
+    case Step::MoveDown:
+    case Step::PollKeys:
+    case Step::CheckFallTimer:
+    case Step::ToggleSound:
+    case Step::TryRotate:
+    case Step::TurnDone:
+    case Step::TryMoveRight:
+    case Step::TryMoveLeft:
+    case Step::ShiftInBoxRight:
+    case Step::ShiftInBoxLeft:
+    case Step::LandPiece:
+    case Step::SettleLanding:       return performGameStep(step, run.game);
+    case Step::HighScores:          return showHighScores(run);
+    case Step::QuitGame:            return quitGame(run);
+    case Step::Farewell:            return showFarewell(run);
+    case Step::Exit:                break;
+    }
+    return Step::Exit;
+}
 
 void runProgram(Run& run, Step first) {
     for (Step step = first; step != Step::Exit;) step = perform(step, run);

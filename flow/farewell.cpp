@@ -1,0 +1,40 @@
+#include "flow/farewell.h"
+
+#include <string>
+
+namespace trelk {
+
+Step quitGame(Run& run) {
+    // Every way here comes from an Esc (a menu copies its answer into
+    // lastKey; the game returns here only on Esc), so the quit path always
+    // leads out.
+    run.console.clearScreen();
+    run.console.setColour(15);
+    return Step::Farewell;
+}
+
+Step showFarewell(Run& run) {
+    Console& console = run.console;
+    // No colour is set before the first words: they show in whatever the
+    // screen that led here left in force (white, light grey or light blue).
+    console.clearScreen();
+    console.write("Thank you for playing");
+    console.setColour(2);
+    console.writeLine(" Trelk. ");
+    console.setColour(7);
+    for (int row = 2; row <= 6; ++row) console.writeLine();
+    for (const std::string_view line : kAddressLines) console.writeLine(std::string(17, ' ') + std::string(line));
+    console.writeLine();
+    console.writeLine("The author has made every attempt to make this program bug free and");
+    console.writeLine("enjoyable; he is not responsible for any damage, intentional or not,");
+    console.writeLine("that comes from using this program.");
+    console.writeLine();
+    console.writeLine("Why not pass Trelk around to your friends and give them a chance");
+    console.writeLine("to play and enjoy it too....");
+    for (int row = 17; row <= 19; ++row) console.writeLine();
+    waitForKey(console);
+    console.writeLine();
+    return Step::Exit;
+}
+
+}  // namespace trelk

@@ -1,0 +1,213 @@
+#include "flow/high_scores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/items.h"
+#include "console/numbers.h"
+
+namespace trelk {
+namespace {
+
+constexpr int kPlaces = 10;
+constexpr int kFileLines = 3 * kPlaces;
+constexpr Key kYes = Key::plain('Y');
+constexpr Key kNo = Key::plain('N');
+
+std::string tableName(std::string_view playerName) {
+    std::string name(playerName.substr(0, kTableNameLength));
+    for (char& ch : name)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return name;
+}
+
+// The first 30 lines, each without its line end (CR LF, or a bare LF).
+std::vector<std::string_view> fileLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty() && static_cast<int>(lines.size()) < kFileLines) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+// A name as the table screen and the file can carry it: at most 15
+// characters, and nothing that could break a line of the file or the screen
+// (control bytes, bytes above ASCII, the comma and the quote) survives.
+std::optional<std::string> nameFrom(std::string_view line) {
+    std::optional<std::string> name = ItemReader(line).readString();
+    if (!name || name->empty()) return std::nullopt;
+    name->resize(std::min(name->size(), kTableNameLength));
+    for (char& ch : *name) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < ' ' || code >= 127 || ch == ',' || ch == '"') ch = '?';
+    }
+    return name;
+}
+
+std::optional<float> numberFrom(std::string_view line) {
+    const std::optional<float> number = ItemReader(line).readNumber();
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+// Each place is read from its own three lines, so one damaged line costs
+// only its own place and never shifts the places after it.
+HighScoreEntry entryFrom(const std::vector<std::string_view>& lines, int place) {
+    const std::size_t first = 3 * static_cast<std::size_t>(place - 1);
+    if (first + 3 > lines.size()) return {};
+    const std::optional<std::string> name = nameFrom(lines[first]);
+    const std::optional<float> rows = numberFrom(lines[first + 1]);
+    const std::optional<float> score = numberFrom(lines[first + 2]);
+    if (!name || !rows || !score) return {};
+    return HighScoreEntry{*name, *rows, *score};
+}
+
+void drawTable(Console& console, const HighScoreTable& table) {
+    console.setColour(15);
+    console.locate(1, 29);
+    console.write("Trelk Top 10 Scorers");
+    console.setColour(14);
+    console.locate(5, 5);
+    console.write("Rank");
+    console.locate(5, 12);
+    console.write("Name");
+    console.locate(5, 50);
+    console.write("Rows");
+    console.locate(5, 66);
+    console.write("Score");
+    for (int place = 1; place <= kPlaces; ++place) {
+        const HighScoreEntry& entry = table[place - 1];
+        const int row = 5 + place;
+        console.setColour(7);
+        console.locate(row, 5);
+        console.write(defaultNumberForm(static_cast<float>(place)));
+        console.setColour(place == 1 ? 15 : 7);
+        console.locate(row, 12);
+        console.write(entry.name);
+        if (entry.rows != 0 && entry.score != 0) {
+            console.setColour(7);
+            console.locate(row, 49);
+            console.write(maskedNumberForm(entry.rows, "####"));
+            console.locate(row, 65);
+            console.write(maskedNumberForm(entry.score, "##,###,###"));
+        }
+    }
+}
+
+void drawOutcome(Console& console, std::optional<int> place, float rows, float score) {
+    console.setColour(7);
+    console.locate(18, 5);
+    if (place) {
+        // The short form's first character is the sign place: drop it for
+        // the bare digits.
+        console.write("Congratulations on capturing the #" + shortNumberForm(static_cast<float>(*place)).substr(1) +
+                      " position!");
+    } else {
+        console.write("How you fared this game");
+        console.locate(18, 50);
+        console.write(maskedNumberForm(rows, "###"));
+        console.locate(18, 65);
+        console.write(maskedNumberForm(score, "###,###"));
+    }
+}
+
+Step playAgain(Run& run) {
+    Game& game = run.game;
+    run.console.clearScreen();
+    game.score = 0;
+    game.rows = 0;
+    game.level = 0;
+    // Columns 1 to 20 and rows 1 to 24 cover the interior of every Well and
+    // the two floor rows.
+    for (int x = 1; x <= 20; ++x)
+        for (int y = 1; y <= 24; ++y) game.well.at(x, y) = 0;
+    return Step::ReturningPlayerMenu;
+}
+
+}  // namespace
+
+HighScoreTable emptyHighScoreTable() { return HighScoreTable{}; }
+
+HighScoreTable parseHighScores(std::string_view fileText) {
+    const std::vector<std::string_view> lines = fileLines(fileText);
+    HighScoreTable table = emptyHighScoreTable();
+    for (int place = 1; place <= kPlaces; ++place) table[place - 1] = entryFrom(lines, place);
+    std::stable_sort(table.begin(), table.end(),
+                     [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; });
+    return table;
+}
+
+std::string highScoresFileText(const HighScoreTable& table) {
+    ItemWriter writer;
+    for (const HighScoreEntry& entry : table) {
+        writer.writeItem(entry.name);
+        writer.writeItem(entry.rows);
+        writer.writeItem(entry.score);
+    }
+    return writer.bytes();
+}
+
+HighScoreTable loadHighScores(FileStore& files) {
+    if (!files.existsWithData(kScoresFileName)) return emptyHighScoreTable();
+    const std::optional<std::string> text = files.read("trelk.his", kScoresFileLimit);
+    return text ? parseHighScores(*text) : emptyHighScoreTable();
+}
+
+std::optional<int> placeFor(const HighScoreTable& table, float rows, float score) {
+    if (!(score > table[kPlaces - 1].score) || rows == 0) return std::nullopt;
+    int place = kPlaces;
+    while (place > 1 && !(table[place - 2].score > score)) --place;
+    return place;
+}
+
+void enterInTable(HighScoreTable& table, int place, std::string_view playerName, float rows, float score) {
+    std::move_backward(table.begin() + (place - 1), table.end() - 1, table.end());
+    table[place - 1] = HighScoreEntry{tableName(playerName), rows, score};
+}
+
+Step showHighScores(Run& run) {
+    Console& console = run.console;
+    const Game& game = run.game;
+    const std::optional<int> place = placeFor(run.highScores, game.rows, game.score);
+    if (place) {
+        enterInTable(run.highScores, *place, run.playerName, game.rows, game.score);
+        run.tableChanged = true;
+    }
+    run.gameQualified = place.has_value();
+
+    console.clearScreen();
+    drawTable(console, run.highScores);
+    drawOutcome(console, place, game.rows, game.score);
+    console.setColour(7);
+    console.locate(20, 5);
+    console.write("Play again  (Y/N)?");
+
+    // Keys pressed in the last moments of play must not answer the question.
+    for (int i = 0; i < 15; ++i) console.readKey();
+    for (;;) {
+        const Key key = upperCased(console.readKey());
+        if (key == kYes) return playAgain(run);
+        if (key == kNo) break;
+        if (key.isNone()) console.pause(Pause::UntilKey);
+    }
+    saveHighScores(run);
+    console.clearScreen();
+    return Step::Farewell;
+}
+
+void saveHighScores(Run& run) {
+    if (!run.tableChanged) return;
+    const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(run.highScores));
+    if (result.ok) return;
+    run.exitStatus = 1;
+    run.exitMessage = "trelk: the scores file " + std::string(kScoresFileName) +
+                      " could not be written (" + result.reason + "); the old scores are kept";
+}
+
+}  // namespace trelk

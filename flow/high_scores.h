@@ -1,0 +1,48 @@
+#pragma once
+// The top-10 table of name, rows and score, its end-of-game screen and the
+// scores file "trelk.HIS": 30 lines, name, rows and score for places 1 to 10,
+// each line ended by CR LF, numbers in the default number form.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "flow/run.h"
+
+namespace trelk {
+
+inline constexpr std::string_view kScoresFileName = "trelk.HIS";
+// Far above the 30 short lines the game writes: a damaged or hostile file is
+// read only this far.
+inline constexpr std::size_t kScoresFileLimit = 64 * 1024;
+inline constexpr std::size_t kTableNameLength = 15;
+
+HighScoreTable emptyHighScoreTable();
+
+// Tolerant, never throws: what a short or damaged file still holds is kept,
+// a place whose name, rows or score is missing or not a number is empty, and
+// the places are put in the table's order (score, highest first; among equal
+// scores the file's order stands).
+HighScoreTable parseHighScores(std::string_view fileText);
+std::string highScoresFileText(const HighScoreTable& table);
+
+// Reads the table once at start-up; a missing file is left behind empty.
+HighScoreTable loadHighScores(FileStore& files);
+
+// The place (1 to 10) a finished game takes, or nullopt when it does not
+// qualify: a score above place 10's and at least one row. A score equal to
+// older ones goes above them.
+std::optional<int> placeFor(const HighScoreTable& table, float rows, float score);
+// Enters the game at its place: the places below move down, place 10 drops out.
+void enterInTable(HighScoreTable& table, int place, std::string_view playerName, float rows,
+                  float score);
+
+// The end-of-game step: enters the game, draws the table and asks
+// "Play again  (Y/N)?". Y goes back into a game, N saves and says farewell.
+Step showHighScores(Run& run);
+
+// Writes the table when a game of this run entered it. On failure the old
+// file stays whole and the run is marked to end with a failure message.
+void saveHighScores(Run& run);
+
+}  // namespace trelk

@@ -1,0 +1,420 @@
+#include "flow/high_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flow_fixture.h"
+
+namespace trelk {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::allInColour;
+using testing::blanks;
+using testing::HeadlessRun;
+using testing::tableOf;
+
+std::string emptyPlaces(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "<Empty>\r\n 0 \r\n 0 \r\n";
+    return text;
+}
+
+std::string place(std::string_view name, std::string_view rows, std::string_view score) {
+    return std::string(name) + "\r\n" + std::string(rows) + "\r\n" + std::string(score) + "\r\n";
+}
+
+std::string testData(std::string_view file) {
+    const char* directory = std::getenv("TRELK_TEST_DATA");
+    EXPECT_NE(directory, nullptr);
+    std::ifstream in(std::filesystem::path(directory ? directory : ".") / file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Places 1 to 10 named P1 to P10 with scores 1000 down to 100.
+HighScoreTable fullTable() {
+    HighScoreTable table{};
+    for (int i = 0; i < 10; ++i)
+        table[i] = HighScoreEntry{"P" + std::to_string(i + 1), 5, static_cast<float>(1000 - 100 * i)};
+    return table;
+}
+
+// The end-of-game step with the question answered at once.
+void pushAnswer(MemoryConsole& console, Key answer) {
+    console.pushIdle(15);
+    console.pushKey(answer);
+}
+
+// ---- entering a game ----
+
+struct EntryCase {
+    const char* name;
+    bool fullTable;
+    float rows;
+    float score;
+    int place;  // 0: does not qualify
+    std::vector<std::string> namesAfter;
+    friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EnteringAGame : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EnteringAGame, TakesItsPlaceAndMovesTheOthersDown) {
+    const EntryCase& c = GetParam();
+    HighScoreTable table = c.fullTable ? fullTable() : emptyHighScoreTable();
+    const std::optional<int> found = placeFor(table, c.rows, c.score);
+    ASSERT_EQ(found.value_or(0), c.place);
+    if (found) enterInTable(table, *found, "new", c.rows, c.score);
+    std::vector<std::string> names;
+    for (const HighScoreEntry& entry : table) names.push_back(entry.name);
+    EXPECT_EQ(names, c.namesAfter);
+    if (found) {
+        EXPECT_EQ(table[*found - 1], (HighScoreEntry{"NEW", c.rows, c.score}));
+    }
+}
+
+const std::vector<std::string> kFullNames{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10"};
+const std::vector<std::string> kEmptyNames(10, "<Empty>");
+
+INSTANTIATE_TEST_SUITE_P(Games, EnteringAGame, ::testing::Values(
+    EntryCase{"EmptyTableFirstGame",  false, 1, 10, 1, {"NEW", "<Empty>", "<Empty>", "<Empty>", "<Empty>",
+                                                        "<Empty>", "<Empty>", "<Empty>", "<Empty>", "<Empty>"}},
+    EntryCase{"EmptyTableZeroScore",  false, 4, 0, 0, kEmptyNames},
+    EntryCase{"EmptyTableNegative",   false, 4, -35, 0, kEmptyNames},
+    EntryCase{"NoRowsNeverEnter",     false, 0, 99999, 0, kEmptyNames},
+    EntryCase{"EqualToPlaceTen",      true, 9, 100, 0, kFullNames},
+    EntryCase{"JustAbovePlaceTen",    true, 9, 101, 10, {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "NEW"}},
+    EntryCase{"TieGoesAbove",         true, 9, 700, 4, {"P1", "P2", "P3", "NEW", "P4", "P5", "P6", "P7", "P8", "P9"}},
+    EntryCase{"BetweenTwoPlaces",     true, 9, 650, 5, {"P1", "P2", "P3", "P4", "NEW", "P5", "P6", "P7", "P8", "P9"}},
+    EntryCase{"TieWithTheBest",       true, 9, 1000, 1, {"NEW", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}},
+    EntryCase{"NewBest",              true, 9, 5000, 1, {"NEW", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnteringAGame, TheTypedNameIsCutToFifteenAndUpperCased) {
+    HighScoreTable table{};
+    enterInTable(table, 1, "abcdefghijklmnopqrst", 1, 10);
+    enterInTable(table, 1, "aB-c9z", 1, 20);
+    EXPECT_EQ(table[1].name, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(table[0].name, "AB-C9Z");
+}
+
+// ---- the end-of-game screen ----
+
+TEST(EndOfGameScreen, CongratulatesAQualifyingGameAndShowsTheTable) {
+    HeadlessRun h;
+    h.run.highScores = tableOf({{"ANN", 40, 5000}, {"BOB", 30, 4000}});
+    h.run.playerName = "abc";
+    h.run.game.rows = 12;
+    h.run.game.score = 3450;
+    h.console.locate(22, 10);
+    h.console.write("left over from play");
+    h.console.pushIdle(15);
+    EXPECT_THROW(showHighScores(h.run), KeyScriptExhausted);  // still at the question
+    const MemoryConsole& screen = h.console;
+
+    EXPECT_EQ(screen.textAt(1, 1, 80), blanks(28) + "Trelk Top 10 Scorers" + blanks(32));
+    EXPECT_TRUE(allInColour(screen, 1, 29, 20, 15));
+    EXPECT_EQ(screen.textAt(5, 5, 66), "Rank   Name" + blanks(34) + "Rows" + blanks(12) + "Score");
+    EXPECT_TRUE(allInColour(screen, 5, 5, 4, 14));
+    EXPECT_TRUE(allInColour(screen, 5, 12, 4, 14));
+    EXPECT_TRUE(allInColour(screen, 5, 50, 4, 14));
+    EXPECT_TRUE(allInColour(screen, 5, 66, 5, 14));
+
+    EXPECT_EQ(screen.textAt(6, 5, 70), " 1     ANN" + blanks(34) + "  40" + blanks(12) + "     5,000");
+    EXPECT_EQ(screen.textAt(7, 5, 70), " 2     BOB" + blanks(34) + "  30" + blanks(12) + "     4,000");
+    EXPECT_EQ(screen.textAt(8, 5, 70), " 3     ABC" + blanks(34) + "  12" + blanks(12) + "     3,450");
+    EXPECT_EQ(screen.textAt(9, 1, 80), blanks(4) + " 4     <Empty>" + blanks(62));
+    EXPECT_EQ(screen.textAt(15, 5, 14), " 10    <Empty>");
+    EXPECT_TRUE(allInColour(screen, 6, 5, 3, 7));
+    EXPECT_TRUE(allInColour(screen, 6, 12, 3, 15));
+    EXPECT_TRUE(allInColour(screen, 7, 12, 3, 7));
+    EXPECT_TRUE(allInColour(screen, 8, 12, 3, 7));
+    EXPECT_TRUE(allInColour(screen, 6, 49, 4, 7));
+    EXPECT_TRUE(allInColour(screen, 6, 65, 10, 7));
+
+    EXPECT_EQ(screen.textAt(18, 1, 80), blanks(4) + "Congratulations on capturing the #3 position!" + blanks(31));
+    EXPECT_TRUE(allInColour(screen, 18, 5, 45, 7));
+    EXPECT_EQ(screen.textAt(20, 1, 80), blanks(4) + "Play again  (Y/N)?" + blanks(58));
+    EXPECT_TRUE(allInColour(screen, 20, 5, 18, 7));
+    EXPECT_EQ(screen.textAt(22, 10, 19), blanks(19));
+    EXPECT_TRUE(h.run.tableChanged);
+    EXPECT_TRUE(h.run.gameQualified);
+}
+
+TEST(EndOfGameScreen, ShowsHowANonQualifyingGameFaredAndMarksTooWideNumbers) {
+    HeadlessRun h;
+    h.run.highScores = tableOf({{"HUGE", 12345, 100000000}});
+    h.run.playerName = "abc";
+    h.run.game.rows = 0;
+    h.run.game.score = 1000000;
+    EXPECT_THROW(showHighScores(h.run), KeyScriptExhausted);
+
+    EXPECT_EQ(h.console.textAt(6, 49, 28), "%12345" + blanks(10) + "%100,000,000");
+    EXPECT_EQ(h.console.textAt(18, 1, 80),
+              blanks(4) + "How you fared this game" + blanks(22) + "  0" + blanks(12) + "%1,000,000" + blanks(6));
+    EXPECT_TRUE(allInColour(h.console, 18, 5, 23, 7));
+    EXPECT_TRUE(allInColour(h.console, 18, 50, 3, 7));
+    EXPECT_TRUE(allInColour(h.console, 18, 65, 10, 7));
+    EXPECT_EQ(h.run.highScores, tableOf({{"HUGE", 12345, 100000000}}));
+    EXPECT_FALSE(h.run.tableChanged);
+    EXPECT_FALSE(h.run.gameQualified);
+}
+
+TEST(EndOfGameScreen, AnEntryWithNoRowsOrNoScoreShowsNoNumbers) {
+    HeadlessRun h;
+    h.run.highScores = tableOf({{"ROWS", 7, 0}, {"SCORE", 0, -40}});
+    h.run.game.rows = 0;
+    EXPECT_THROW(showHighScores(h.run), KeyScriptExhausted);
+    EXPECT_EQ(h.console.textAt(6, 12, 69), "ROWS" + blanks(65));
+    EXPECT_EQ(h.console.textAt(7, 12, 69), "SCORE" + blanks(64));
+}
+
+TEST(EndOfGameScreen, TheFifteenWaitingKeysDoNotAnswer) {
+    HeadlessRun h;
+    h.run.game.rows = 2;
+    h.run.game.score = 90;
+    for (int i = 0; i < 15; ++i) h.console.pushKey(Key::plain(i % 2 ? 'y' : 'N'));
+    h.console.pushKeys({Key::extended(21), Key::plain('x'), Key::none(), Key::plain('y')});
+    EXPECT_EQ(showHighScores(h.run), Step::ReturningPlayerMenu);
+    EXPECT_EQ(h.console.keysLeft(), 0u);
+}
+
+TEST(EndOfGameScreen, YesKeepsTheTableAndStartsTheNextGameAtOnceWithTheSameSettings) {
+    HeadlessRun h;
+    h.run.playerName = "ab";
+    h.run.menuChoice = Key::plain('P');
+    h.run.configuration.wellSize = WellSize::Narrow;
+    h.run.configuration.gameSpeed = GameSpeed::Slow;
+    h.run.configuration.skillLevel = SkillLevel::Low;
+    h.run.configuration.selected.fill(1);
+    Game& game = h.run.game;
+    game.wellSize = WellSize::Narrow;
+    game.gameSpeed = GameSpeed::Slow;
+    game.skillLevel = SkillLevel::Low;
+    game.selection = h.run.configuration.selected;
+    game.rows = 4;
+    game.score = 777;
+    game.level = 3;
+    game.soundOn = false;
+    game.well.at(1, 1) = 5;
+    game.well.at(14, 22) = 9;
+    game.well.at(20, 24) = 3;
+    pushAnswer(h.console, Key::plain('y'));
+
+    ASSERT_EQ(perform(Step::HighScores, h.run), Step::ReturningPlayerMenu);
+    ASSERT_EQ(perform(Step::ReturningPlayerMenu, h.run), Step::PlayScreen);  // no menu, no key
+    EXPECT_EQ(h.console.keysLeft(), 0u);
+    EXPECT_EQ(game.score, 0);
+    EXPECT_EQ(game.rows, 0);
+    EXPECT_EQ(game.level, 0);
+    for (int x = 1; x <= 20; ++x)
+        for (int y = 1; y <= 24; ++y) ASSERT_EQ(game.well.at(x, y), 0) << x << "," << y;
+    EXPECT_EQ(game.wellSize, WellSize::Narrow);
+    EXPECT_EQ(game.gameSpeed, GameSpeed::Slow);
+    EXPECT_EQ(game.skillLevel, SkillLevel::Low);
+    EXPECT_EQ(game.selection, h.run.configuration.selected);
+    EXPECT_FALSE(game.soundOn) << "the sound switch lives for the run";
+    EXPECT_EQ(h.run.highScores[0], (HighScoreEntry{"AB", 4, 777}));
+    EXPECT_TRUE(h.run.tableChanged);
+    EXPECT_EQ(h.files.contents("trelk.HIS"), std::nullopt) << "nothing is written before the final N";
+}
+
+TEST(EndOfGameScreen, AfterYesTheNextGameSeesTheEntryJustMade) {
+    HeadlessRun h;
+    h.run.playerName = "ab";
+    h.run.game.rows = 4;
+    h.run.game.score = 777;
+    pushAnswer(h.console, Key::plain('y'));
+    ASSERT_EQ(showHighScores(h.run), Step::ReturningPlayerMenu);
+
+    h.run.game.rows = 1;
+    h.run.game.score = 50;
+    EXPECT_THROW(showHighScores(h.run), KeyScriptExhausted);
+    EXPECT_EQ(h.console.textAt(6, 5, 70), " 1     AB" + blanks(35) + "   4" + blanks(12) + "       777");
+    EXPECT_EQ(h.console.textAt(7, 5, 9), " 2     AB");
+    EXPECT_EQ(h.console.textAt(18, 5, 45), "Congratulations on capturing the #2 position!");
+}
+
+// ---- saving ----
+
+TEST(SavingScores, NoWritesTheTableByteForByte) {
+    HeadlessRun h;
+    h.files.put("trelk.his", "");
+    h.run.playerName = "abc";
+    h.run.game.rows = 12;
+    h.run.game.score = 3450;
+    pushAnswer(h.console, Key::plain('N'));
+    EXPECT_EQ(showHighScores(h.run), Step::Farewell);
+    EXPECT_EQ(h.files.contents("trelk.HIS"), testData("scores_one_game.his"));
+    EXPECT_EQ(h.console.textAt(20, 5, 18), blanks(18)) << "the screen is cleared for the farewell";
+    EXPECT_EQ(h.console.colour(), 7);
+    EXPECT_EQ(h.run.exitStatus, 0);
+}
+
+TEST(SavingScores, TheFileHoldsThirtyLinesInTheDefaultNumberForm) {
+    const std::string text = highScoresFileText(tableOf({{"ABC", 12, 3450}, {"NEG", 1, -5}}));
+    EXPECT_EQ(text, place("ABC", " 12 ", " 3450 ") + place("NEG", " 1 ", "-5 ") + emptyPlaces(8));
+}
+
+TEST(SavingScores, TenMillionAndMoreGoesInTheExponentFormAndComesBackAsShown) {
+    const HighScoreTable table = tableOf({{"BIG", 2000, 12345678}, {"TEN", 900, 10000000}});
+    const std::string text = highScoresFileText(table);
+    EXPECT_EQ(text, place("BIG", " 2000 ", " 1.234568E+07 ") + place("TEN", " 900 ", " 1E+07 ") + emptyPlaces(8));
+    const HighScoreTable back = parseHighScores(text);
+    EXPECT_EQ(back[0].score, 12345680.0f);
+    EXPECT_EQ(back[1].score, 10000000.0f);
+    EXPECT_EQ(highScoresFileText(back), text);
+}
+
+TEST(SavingScores, NoWithoutANewEntryLeavesTheFileUntouched) {
+    HeadlessRun h;
+    // Not the form the game writes: any rewrite would show.
+    const std::string old = "ANN\n 40 \n 5000\nBOB\n 30 \n 4000\n";
+    h.files.put("TRELK.HIS", old);
+    h.console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, h.run), Step::AskInitials);
+    h.run.game.rows = 0;
+    h.run.game.score = 9000;
+    pushAnswer(h.console, Key::plain('n'));
+    EXPECT_EQ(showHighScores(h.run), Step::Farewell);
+    EXPECT_EQ(h.files.contents("trelk.his"), old);
+}
+
+TEST(SavingScores, AFailedWriteKeepsTheOldFileShowsTheFarewellAndEndsWithAFailure) {
+    HeadlessRun h;
+    const std::string old = place("ANN", " 40 ", " 5000 ") + emptyPlaces(9);
+    h.files.put("trelk.HIS", old);
+    h.files.failWrites("No space left on device");
+    h.run.highScores = parseHighScores(old);
+    h.run.playerName = "abc";
+    h.run.game.rows = 3;
+    h.run.game.score = 300;
+    pushAnswer(h.console, Key::plain('n'));
+    h.console.pushKey(Key::plain('x'));  // the farewell's key
+
+    runProgram(h.run, Step::HighScores);
+    EXPECT_EQ(h.console.keysLeft(), 0u);
+    EXPECT_EQ(h.console.textAt(1, 1, 29), "Thank you for playing Trelk. ");
+    EXPECT_EQ(h.files.contents("trelk.HIS"), old);
+    EXPECT_EQ(h.run.exitStatus, 1);
+    EXPECT_NE(h.run.exitMessage.find("trelk.HIS"), std::string::npos) << h.run.exitMessage;
+    EXPECT_NE(h.run.exitMessage.find("No space left on device"), std::string::npos) << h.run.exitMessage;
+    EXPECT_EQ(h.run.exitMessage.find('\n'), std::string::npos);
+}
+
+TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellings) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trelk-flow-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path directory = pattern;
+    {
+        MemoryConsole console;
+        SeededRandom random{1};
+        DirectoryFileStore files{directory};
+        trelk::Run run{console, random, files};
+        console.pushKey(Key::plain('x'));
+        ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+        ASSERT_TRUE(std::filesystem::exists(directory / "trelk.HIS"));
+        EXPECT_EQ(std::filesystem::file_size(directory / "trelk.HIS"), 0u);
+
+        run.playerName = "abc";
+        run.game.rows = 12;
+        run.game.score = 3450;
+        pushAnswer(console, Key::plain('n'));
+        ASSERT_EQ(showHighScores(run), Step::Farewell);
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::filesystem::path>{"trelk.HIS"});
+    std::ifstream in(directory / "trelk.HIS", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              testData("scores_one_game.his"));
+    std::filesystem::remove_all(directory);
+}
+
+// ---- reading what a file holds ----
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    std::vector<HighScoreEntry> head;  // the places from 1 on; the rest are empty
+    friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadingScores : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ReadingScores, KeepsWhatTheFileStillHolds) {
+    const FileCase& c = GetParam();
+    const HighScoreTable table = parseHighScores(c.text);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const HighScoreEntry expected = i < c.head.size() ? c.head[i] : HighScoreEntry{};
+        EXPECT_EQ(table[i].name, expected.name) << "place " << i + 1;
+        EXPECT_EQ(table[i].rows, expected.rows) << "place " << i + 1;
+        EXPECT_EQ(table[i].score, expected.score) << "place " << i + 1;
+    }
+}
+
+std::string fullFile() {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += place("P" + std::to_string(i + 1), " 5 ", " " + std::to_string(1000 - 100 * i) + " ");
+    return text;
+}
+
+std::vector<HighScoreEntry> fullEntries() {
+    const HighScoreTable table = fullTable();
+    return {table.begin(), table.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadingScores, ::testing::Values(
+    FileCase{"Empty", "", {}},
+    FileCase{"AsWritten", fullFile(), fullEntries()},
+    FileCase{"BareLineFeeds", "ANN\n 40 \n 5000 \nBOB\n 30 \n 4000 \n", {{"ANN", 40, 5000}, {"BOB", 30, 4000}}},
+    FileCase{"ShortFile", place("ANN", " 40 ", " 5000 ") + "BOB\r\n 30 \r\n", {{"ANN", 40, 5000}}},
+    FileCase{"NoLineEndAtTheEnd", place("ANN", " 40 ", " 5000 ") + "BOB\r\n 30 \r\n 4000",
+             {{"ANN", 40, 5000}, {"BOB", 30, 4000}}},
+    FileCase{"RowsNotANumber",
+             place("ANN", " 40 ", " 5000 ") + place("BOB", " many ", " 4000 ") + place("CID", " 20 ", " 3000 "),
+             {{"ANN", 40, 5000}, {"CID", 20, 3000}}},
+    FileCase{"ScoreNotANumber",
+             place("ANN", " 40 ", " 12abc ") + place("BOB", " 30 ", " 4000 "), {{"BOB", 30, 4000}}},
+    FileCase{"ScoreMissing", place("ANN", " 40 ", "") + place("BOB", " 30 ", " 4000 "), {{"BOB", 30, 4000}}},
+    FileCase{"ScoreNotANumberAtAll", place("ANN", " 40 ", " nan ") + place("BOB", " 30 ", " 4000 "),
+             {{"BOB", 30, 4000}}},
+    FileCase{"OverlongName", place(std::string(5000, 'A'), " 40 ", " 5000 ") + place("BOB", " 30 ", " 4000 "),
+             {{"AAAAAAAAAAAAAAA", 40, 5000}, {"BOB", 30, 4000}}},
+    FileCase{"OverlongNumber", place("ANN", std::string(400, '9'), " 5000 ") + place("BOB", " 30 ", " 4000 "),
+             {{"BOB", 30, 4000}}},
+    FileCase{"BinaryGarbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\r\n"s + place("A\x07" "B\xe9,C", " 5 ", " 50 "),
+             {{"A?B?", 5, 50}}},
+    FileCase{"ControlBytesInAName", place("A\x07" "B\xe9\"C", " 5 ", " 50 "), {{"A?B?\?C", 5, 50}}},
+    FileCase{"MoreThanThirtyLines", fullFile() + place("EXTRA", " 99 ", " 99999 "), fullEntries()},
+    FileCase{"OutOfOrderIsPutInOrder",
+             place("LOW", " 1 ", " 10 ") + place("HIGH", " 3 ", " 30 ") + place("MIDA", " 2 ", " 20 ") +
+                 place("MIDB", " 2 ", " 20 "),
+             {{"HIGH", 3, 30}, {"MIDA", 2, 20}, {"MIDB", 2, 20}, {"LOW", 1, 10}}},
+    FileCase{"ExponentForm", place("BIG", " 2000 ", " 1.234568E+07 "), {{"BIG", 2000, 12345680}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadingScores, ALongBinaryFileIsReadOnlyAsFarAsTheLimit) {
+    HeadlessRun h;
+    std::string garbage(1 << 20, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 256);
+    h.files.put("trelk.his", garbage);
+    const HighScoreTable table = loadHighScores(h.files);
+    for (const HighScoreEntry& entry : table) {
+        EXPECT_LE(entry.name.size(), kTableNameLength);
+        for (const char ch : entry.name) EXPECT_TRUE(ch >= ' ' && ch < 127 && ch != ',') << entry.name;
+    }
+    EXPECT_EQ(h.files.contents("trelk.his"), garbage) << "reading never writes";
+}
+
+}  // namespace
+}  // namespace trelk
