@@ -6,6 +6,7 @@
 #include <deque>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include "console/memory_console.h"
 #include "console/random.h"
@@ -69,12 +70,37 @@ struct GameFixture {
         for (int x : gaps) game.well.at(x, y) = 0;
     }
 
+    // Performs steps from `from` until the scripted keys are used up and the
+    // next pass would read one, or a step the flow performs comes out.
+    Step play(Step from = Step::PollKeys) {
+        Step step = from;
+        while (isGameStep(step) && !(step == Step::PollKeys && console.keysLeft() == 0))
+            step = performGameStep(step, game);
+        return step;
+    }
+
     int screenColour(int x, int y) const { return console.colourAt(y, wellScreenColumn(game.settings, x)); }
 
     MemoryConsole console;
     ScriptedRandom random;
     Game game{console, random};
 };
+
+// Every code and colour of the screen, to show that a step changed nothing.
+inline std::string screenDump(const MemoryConsole& console) {
+    std::string dump;
+    for (int row = 1; row <= kScreenRows; ++row)
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            dump += static_cast<char>(console.codeAt(row, column));
+            dump += static_cast<char>(console.colourAt(row, column));
+        }
+    return dump;
+}
+
+inline bool samePiece(const Piece& a, const Piece& b) {
+    return a.matrix == b.matrix && a.number == b.number && a.colour == b.colour && a.column == b.column &&
+           a.row == b.row;
+}
 
 // Performs game steps from `step` until one that the flow performs comes out.
 inline Step runGame(Game& game, Step step) {
