@@ -1,6 +1,6 @@
 #pragma once
 // Items of the game's small text files: a string or a number per line, each
-// line ended by CR LF, read back the way a BASIC INPUT# reads them.
+// line ended by CR LF, read back item by item: blanks skipped, a comma or a line end ends an item.
 
 #include <cstddef>
 #include <optional>

@@ -73,8 +73,8 @@ std::string unsignedForm(float magnitude) {
     const std::string significant = d.digits.substr(0, last + 1);
     const int count = static_cast<int>(significant.size());
 
-    // Fixed form whenever it needs no more than seven digit places, as
-    // Microsoft BASIC prints singles: 9999999 and .0000001 are fixed,
+    // Fixed form whenever it needs no more than seven digit places:
+    // 9999999 and .0000001 are fixed,
     // 10000000 and .00000001 (and .000000125) use the exponent form.
     if (d.exponent >= 0 && d.exponent < kSignificantDigits) {
         const int whole = d.exponent + 1;
@@ -201,7 +201,7 @@ float valueOf(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
     // The number is rebuilt in the form from_chars reads: digits, a point,
-    // digits, and "e" with a signed exponent ("D" is BASIC's double exponent).
+    // digits, and "e" with a signed exponent ("D" is the older double-precision exponent letter).
     std::string number;
     bool anyDigit = false;
     while (i < text.size() && isDigit(text[i])) {
