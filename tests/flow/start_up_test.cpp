@@ -307,3 +307,36 @@ TEST(MenuKeys, IdlePassesPauseUntilAKeyComes) {
 
 }  // namespace
 }  // namespace trelk
+
+namespace trelk {
+namespace {
+
+using testing::HeadlessRun;
+
+// ---- configuration mode from the menus ----
+
+TEST(Reconfigure, ASavedConfigurationStartsTheGameWithTheAnswers) {
+    HeadlessRun h;
+    h.run.initials = "ab";
+    h.console.pushKeys({keys::enter, Key::plain('f'), Key::plain('h'), Key::plain('w'), Key::plain('x')});
+    EXPECT_EQ(reconfigure(h.run), Step::PlayScreen);
+    EXPECT_EQ(h.run.game.wellSize, WellSize::Wide);
+    EXPECT_EQ(h.run.game.gameSpeed, GameSpeed::Fast);
+    EXPECT_EQ(h.run.game.skillLevel, SkillLevel::High);
+    EXPECT_EQ(h.run.game.selectedCount, 9);
+    EXPECT_EQ(h.run.menuChoice, Key::plain('P'));
+    EXPECT_EQ(h.files.contents("ab.cfg"), configurationFileText(h.run.configuration));
+}
+
+TEST(Reconfigure, EscOnTheGridSaysFarewellInTheGridsLightBlue) {
+    HeadlessRun h;
+    h.run.initials = "ab";
+    h.console.pushKeys({keys::esc, Key::plain('x')});
+    runProgram(h.run, Step::Reconfigure);
+    EXPECT_EQ(h.console.textAt(1, 1, 21), "Thank you for playing");
+    EXPECT_EQ(h.console.colourAt(1, 1), 9);
+    EXPECT_FALSE(h.files.contents("ab.cfg")) << "nothing is saved";
+}
+
+}  // namespace
+}  // namespace trelk
