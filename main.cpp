@@ -7,13 +7,14 @@
 #include "console/files.h"
 #include "console/random.h"
 #include "console/speaker.h"
+#include "console/terminal/sound_card.h"
 #include "console/terminal/terminal_console.h"
 #include "flow/run.h"
 
 int main() {
     try {
-        trelk::SilentSpeaker speaker;
-        trelk::TerminalConsole console(speaker);
+        const std::unique_ptr<trelk::Speaker> speaker = trelk::openSoundCard();
+        trelk::TerminalConsole console(*speaker);
         trelk::DirectoryFileStore files(".");
         trelk::SeededRandom random;
         trelk::Run run(console, random, files);

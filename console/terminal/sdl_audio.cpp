@@ -23,7 +23,8 @@ bool AudioLibrary::load(const char* libraryName) {
                           bind(handle, "SDL_QuitSubSystem", quitSubSystem) &&
                           bind(handle, "SDL_OpenAudioDevice", openAudioDevice) &&
                           bind(handle, "SDL_PauseAudioDevice", pauseAudioDevice) &&
-                          bind(handle, "SDL_CloseAudioDevice", closeAudioDevice);
+                          bind(handle, "SDL_CloseAudioDevice", closeAudioDevice) &&
+                          bind(handle, "SDL_Quit", quit);
     if (!complete) {
         ::dlclose(handle);
         *this = AudioLibrary{};

@@ -43,6 +43,7 @@ struct AudioLibrary {
                                      AudioSpec* obtained, int allowedChanges) = nullptr;
     void (*pauseAudioDevice)(AudioDeviceId device, int pauseOn) = nullptr;
     void (*closeAudioDevice)(AudioDeviceId device) = nullptr;
+    void (*quit)() = nullptr;
 
     // False, with nothing left loaded, when the library or one of its
     // functions is missing.

@@ -66,7 +66,10 @@ void SoundCard::run(const std::string& library) {
     if (!sdl.load(library.c_str())) return settle(State::Silent);
     sdl.setHint(sdl::kHintNoSignalHandlers, "1");   // Ctrl-C stays the console's
     sdl.logSetOutputFunction(dropLog, nullptr);
-    if (sdl.initSubSystem(sdl::kInitAudio) != 0) return settle(State::Silent);
+    if (sdl.initSubSystem(sdl::kInitAudio) != 0) {
+        sdl.quit();   // frees the hints and the log setting
+        return settle(State::Silent);
+    }
 
     sdl::AudioSpec wanted;
     wanted.freq = kSampleRate;
@@ -79,6 +82,7 @@ void SoundCard::run(const std::string& library) {
     const sdl::AudioDeviceId device = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         sdl.quitSubSystem(sdl::kInitAudio);
+        sdl.quit();
         return settle(State::Silent);
     }
     speaker_.setAudible(true);
@@ -92,6 +96,7 @@ void SoundCard::run(const std::string& library) {
     speaker_.setAudible(false);
     sdl.closeAudioDevice(device);
     sdl.quitSubSystem(sdl::kInitAudio);
+    sdl.quit();
 }
 
 std::unique_ptr<Speaker> openSoundCard() { return std::make_unique<SoundCard>(); }

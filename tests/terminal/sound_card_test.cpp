@@ -67,20 +67,27 @@ std::string capturedOutput(const std::function<void()>& body) {
     return text;
 }
 
-TEST(SoundCard, MissingLibraryIsSilentWithTheSameWaits) {
+struct SilentCase {
+    const char* name;
+    const char* library;
+    const char* driver;
+};
+
+class SilentCard : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentCard, IsSilentWithTheSameWaits) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", GetParam().driver);
     SilentSpeaker silent;
-    SoundCard card("libtrelk-no-such-sdl.so.0");
+    SoundCard card(GetParam().library);
     EXPECT_EQ(card.waitUntilSettled(), SoundCard::State::Silent);
     EXPECT_EQ(playAGame(card), playAGame(silent));
 }
 
-TEST(SoundCard, UnknownDriverIsSilentWithTheSameWaits) {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "trelk-no-such-driver");
-    SilentSpeaker silent;
-    SoundCard card;
-    EXPECT_EQ(card.waitUntilSettled(), SoundCard::State::Silent);
-    EXPECT_EQ(playAGame(card), playAGame(silent));
-}
+INSTANTIATE_TEST_SUITE_P(NoSound, SilentCard, ::testing::Values(
+    SilentCase{"MissingLibrary", "libtrelk-no-such-sdl.so.0", "dummy"},
+    SilentCase{"NotSdl", "libm.so.6", "dummy"},
+    SilentCase{"UnknownDriver", kSdlLibrary, "trelk-no-such-driver"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
