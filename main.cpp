@@ -1,20 +1,18 @@
-// The program: the real terminal, the speaker, the current directory's files
-// and a clock-seeded random source, handed to the run of the game.
+// The program: the real terminal and sound card, the current directory's
+// files and a clock-seeded random source, handed to the run of the game.
 
 #include <cstdio>
 #include <exception>
 
 #include "console/files.h"
 #include "console/random.h"
-#include "console/speaker.h"
 #include "console/terminal/sound_card.h"
 #include "console/terminal/terminal_console.h"
 #include "flow/run.h"
 
 int main() {
     try {
-        const std::unique_ptr<trelk::Speaker> speaker = trelk::openSoundCard();
-        trelk::TerminalConsole console(*speaker);
+        trelk::TerminalConsole console(trelk::openSoundCard);
         trelk::DirectoryFileStore files(".");
         trelk::SeededRandom random;
         trelk::Run run(console, random, files);

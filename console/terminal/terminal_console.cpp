@@ -135,19 +135,21 @@ struct TerminalConsole::Display {
     }
 };
 
-TerminalConsole::TerminalConsole(Speaker& speaker)
-    : speaker_(speaker), session_(std::make_unique<TerminalSession>()) {
-    display_ = std::make_unique<Display>(session_->utf8());
+TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
+    : session_(std::make_unique<TerminalSession>()),
+      speaker_(openSpeaker ? openSpeaker() : std::make_unique<SilentSpeaker>()),
+      display_(std::make_unique<Display>(session_->utf8())) {
     display_->redraw(screen_);
 }
 
 TerminalConsole::~TerminalConsole() {
-    speaker_.stop();
+    if (speaker_) speaker_->stop();
 }
 
 void TerminalConsole::close() {
     if (!session_) return;
-    speaker_.stop();
+    speaker_->stop();
+    speaker_.reset();
     const bool keepText = session_->usesAlternateScreen();
     const bool utf8 = session_->utf8();
     display_.reset();
@@ -300,12 +302,12 @@ void TerminalConsole::pause(Pause kind) {
 
 void TerminalConsole::tone(float hertz, float ticks) {
     throwIfInterrupted();
-    waitFor(speaker_.tone(hertz, ticks));
+    waitFor(speaker_->tone(hertz, ticks));
 }
 
 void TerminalConsole::playTune(std::string_view macro) {
     throwIfInterrupted();
-    waitFor(speaker_.playTune(macro));
+    waitFor(speaker_->playTune(macro));
 }
 
 float TerminalConsole::clock() {

@@ -22,10 +22,15 @@ inline constexpr std::chrono::milliseconds kKeyboardPassPause{2};
 inline constexpr std::chrono::milliseconds kBlinkPause{250};
 inline constexpr std::chrono::milliseconds kTripleBonusPause{150};
 
+// Opens the speaker once the terminal is set up, so that whatever the sound
+// library prints while it starts never reaches the screen.
+using SpeakerOpener = std::unique_ptr<Speaker> (*)();
+
 class TerminalConsole final : public Console {
 public:
     // Throws TerminalUnavailable when this terminal cannot run the game.
-    explicit TerminalConsole(Speaker& speaker);
+    // Without an opener the game is silent (with the same waits).
+    explicit TerminalConsole(SpeakerOpener openSpeaker = nullptr);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -63,9 +68,9 @@ private:
     void waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey);
     void waitFor(std::chrono::milliseconds length);
 
-    Speaker& speaker_;
     ScreenModel screen_;
     std::unique_ptr<TerminalSession> session_;
+    std::unique_ptr<Speaker> speaker_;  // closed before the terminal is given back
     std::unique_ptr<Display> display_;
     std::deque<Key> typed_;
     int emptyReadableWakes_ = 0;

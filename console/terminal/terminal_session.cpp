@@ -159,7 +159,7 @@ private:
 class CursesScreen {
 public:
     CursesScreen() {
-        use_env(FALSE);  // the size comes from the terminal itself, and follows it
+        use_tioctl(TRUE);  // the size comes from the terminal itself, whatever LINES says
         screen_ = newterm(nullptr, stdout, stdin);
         if (screen_ == nullptr)
             throw TerminalUnavailable("Trelk cannot start the terminal \"" + terminalName() + "\"");

@@ -1,0 +1,32 @@
+# A whole short run: title, initials, the new-player menu, the play screen,
+# Esc during play and the farewell. The program ends with status 0, leaves the
+# farewell on the terminal and gives the terminal back as it found it.
+source "$(dirname "$0")/tmux_lib.sh"
+tl_init "$1"
+tl_start
+
+tl_wait_row 12 "-Press Any Key to Begin-"
+tl_keys x
+tl_wait_row 12 "Enter your initials?"
+tl_type ab
+tl_keys Enter
+tl_wait_row 2 "AB doesn't have a configuration file yet."
+tl_wait_row 5 "play with the Default set."
+tl_keys d
+tl_wait_row 17 "Choose level (0-9)?"
+tl_keys 3
+tl_wait_gone "Choose level"
+tl_wait_row 5 "Level: 3"
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing Trelk."
+tl_wait_row 16 "to play and enjoy it too...."
+
+# The farewell waits for its key.
+[[ ! -f $TL_DIR/status ]] || tl_fail "the program ended before the farewell key"
+tl_keys q
+tl_expect_status 0
+[[ $(tl_capture) == *"Thank you for playing Trelk."* ]] || tl_fail "the farewell did not stay on the terminal"
+[[ $(tl_capture) == *"that comes from using this program."* ]] || tl_fail "the farewell lost its lines"
+tl_expect_terminal_restored
+[[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "something was written to standard error"
+echo PASS

@@ -1,0 +1,28 @@
+# A terminal the game cannot drive gets one plain line on standard error and
+# exit status 1, never a half-drawn screen.
+source "$(dirname "$0")/tmux_lib.sh"
+tl_init "$1"
+
+# Neither input nor output a terminal: no tmux needed.
+status=0
+"$TL_BIN" </dev/null >"$TL_DIR/out.txt" 2>"$TL_DIR/stderr.txt" || status=$?
+[[ $status == 1 ]] || tl_fail "redirected: exit status $status"
+tl_expect_one_error_line "Trelk needs a terminal"
+[[ ! -s $TL_DIR/out.txt ]] || tl_fail "redirected: something was written to standard output"
+
+run_case() {
+    local term=$1 stdin=$2 says=$3
+    tl_tmux kill-server 2>/dev/null || true
+    rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt"
+    TL_TERM=$term TL_STDIN=$stdin tl_start
+    tl_expect_status 1
+    tl_expect_one_error_line "$says"
+    [[ -z $(tl_capture | tr -d '[:space:]') ]] || tl_fail "TERM=$term: the pane is not blank"
+    tl_expect_terminal_restored
+}
+
+run_case xterm-256color /dev/null "Trelk needs a terminal"
+run_case dumb "" "Trelk needs a terminal that can place the cursor; \"dumb\" cannot"
+run_case - "" "TERM is not set"
+run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
+echo PASS

@@ -1,0 +1,132 @@
+# The real binary in a private tmux server: sourced by the test_*.sh scripts.
+#
+#   source "$(dirname "$0")/tmux_lib.sh"
+#   tl_init "$1"                      # the binary; cleans up on exit
+#   TL_WIDTH=60 TL_HEIGHT=20 tl_start # also TL_TERM (- for unset), TL_STDIN
+#   tl_wait_row 12 "-Press Any Key to Begin-"
+#   tl_keys x; tl_type ab; tl_keys Enter
+#   status=$(tl_wait_exit)
+#
+# The binary runs in a fresh temporary directory, under a UTF-8 locale, from a
+# wrapper that records its exit status, standard error and `stty -a` once it
+# has ended, then keeps the pane open so that the screen can still be read.
+
+set -euo pipefail
+
+TL_TIMEOUT=${TL_TIMEOUT:-10}
+
+tl_init() {
+    TL_BIN=$(readlink -f "$1")
+    [[ -x $TL_BIN ]] || { echo "no binary at $1" >&2; exit 1; }
+    TL_DIR=$(mktemp -d "${TMPDIR:-/tmp}/trelk-tmux.XXXXXX")
+    mkdir "$TL_DIR/work"
+    TL_SOCKET="trelk-test-$$-$RANDOM"
+    trap tl_cleanup EXIT
+}
+
+tl_cleanup() {
+    tmux -L "$TL_SOCKET" kill-server 2>/dev/null || true
+    rm -rf "$TL_DIR"
+}
+
+tl_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TL_SOCKET" "$@"; }
+
+tl_fail() {
+    echo "FAIL: $*" >&2
+    if tl_tmux has-session -t trelk 2>/dev/null; then
+        echo "--- the pane:" >&2
+        tl_capture | sed 's/^/| /' >&2
+    fi
+    [[ -f $TL_DIR/stderr.txt ]] && { echo "--- standard error:" >&2; cat "$TL_DIR/stderr.txt" >&2; }
+    exit 1
+}
+
+# Starts the binary in an 80x25 pane unless TL_WIDTH / TL_HEIGHT say otherwise.
+tl_start() {
+    local width=${TL_WIDTH:-80} height=${TL_HEIGHT:-25}
+    local term=${TL_TERM:-xterm-256color} stdin=${TL_STDIN:-}
+    {
+        echo '#!/bin/bash'
+        echo "cd $(printf %q "$TL_DIR/work")"
+        echo 'export LANG=C.UTF-8 LC_ALL=C.UTF-8'
+        if [[ $term == - ]]; then echo 'unset TERM'; else echo "export TERM=$(printf %q "$term")"; fi
+        printf '%q' "$TL_BIN"
+        [[ -n $stdin ]] && printf ' <%q' "$stdin"
+        printf ' 2>%q\n' "$TL_DIR/stderr.txt"
+        echo "status=\$?"
+        echo "stty -a >$(printf %q "$TL_DIR/stty.txt") 2>&1"
+        echo "echo \$status >$(printf %q "$TL_DIR/status.new")"
+        echo "mv $(printf %q "$TL_DIR/status.new") $(printf %q "$TL_DIR/status")"
+        echo 'exec sleep 3600'
+    } >"$TL_DIR/run.sh"
+    tl_tmux -f /dev/null new-session -d -s trelk -x "$width" -y "$height" "bash $(printf %q "$TL_DIR/run.sh")"
+}
+
+tl_keys() { tl_tmux send-keys -t trelk "$@"; }
+tl_type() { tl_tmux send-keys -t trelk -l "$1"; }
+tl_resize() { tl_tmux resize-window -t trelk -x "$1" -y "$2"; }
+tl_capture() { tl_tmux capture-pane -p -t trelk; }
+tl_row() { tl_capture | sed -n "${1}p"; }
+tl_cursor_visible() { tl_tmux display-message -p -t trelk '#{cursor_flag}'; }
+
+# The process id of the binary itself (a child of the pane's wrapper).
+tl_pid() {
+    local pane
+    pane=$(tl_tmux display-message -p -t trelk '#{pane_pid}')
+    pgrep -P "$pane" -x "$(basename "$TL_BIN" | cut -c1-15)"
+}
+
+# Polls the pane until its row (1-based) contains the text.
+tl_wait_row() {
+    local row=$1 text=$2 limit=$((SECONDS + TL_TIMEOUT))
+    while ((SECONDS <= limit)); do
+        [[ $(tl_row "$row") == *"$text"* ]] && return 0
+        sleep 0.05
+    done
+    tl_fail "row $row never showed \"$text\""
+}
+
+# Polls the pane until no row contains the text.
+tl_wait_gone() {
+    local text=$1 limit=$((SECONDS + TL_TIMEOUT))
+    while ((SECONDS <= limit)); do
+        [[ $(tl_capture) != *"$text"* ]] && return 0
+        sleep 0.05
+    done
+    tl_fail "\"$text\" stayed on the screen"
+}
+
+# Waits for the binary to end and prints its exit status.
+tl_wait_exit() {
+    local limit=$((SECONDS + TL_TIMEOUT))
+    while ((SECONDS <= limit)); do
+        [[ -f $TL_DIR/status ]] && { cat "$TL_DIR/status"; return 0; }
+        sleep 0.05
+    done
+    tl_fail "the program did not end"
+}
+
+tl_expect_status() {
+    local status
+    status=$(tl_wait_exit)
+    [[ $status == "$1" ]] || tl_fail "exit status $status, expected $1"
+}
+
+# After the end: the terminal is back in its line mode with echo, and the
+# cursor shows again.
+tl_expect_terminal_restored() {
+    local modes
+    modes=$(cat "$TL_DIR/stty.txt")
+    for flag in echo icanon isig icrnl; do
+        [[ " $modes " =~ [[:space:]]$flag[[:space:]] ]] || tl_fail "stty shows no $flag: $modes"
+    done
+    [[ $(tl_cursor_visible) == 1 ]] || tl_fail "the cursor stayed hidden"
+}
+
+# Standard error held exactly one line, containing the text.
+tl_expect_one_error_line() {
+    local lines
+    lines=$(wc -l <"$TL_DIR/stderr.txt")
+    [[ $lines == 1 ]] || tl_fail "standard error has $lines lines"
+    grep -qF -- "$1" "$TL_DIR/stderr.txt" || tl_fail "standard error does not say \"$1\""
+}
