@@ -153,10 +153,11 @@ std::string highScoresFileText(const HighScoreTable& table) {
     return writer.bytes();
 }
 
-HighScoreTable loadHighScores(FileStore& files) {
-    if (!files.existsWithData(kScoresFileName)) return emptyHighScoreTable();
+LoadedHighScores loadHighScores(FileStore& files) {
+    if (!files.existsWithData(kScoresFileName)) return {emptyHighScoreTable(), true};
     const std::optional<std::string> text = files.read("trelk.his", kScoresFileLimit);
-    return text ? parseHighScores(*text) : emptyHighScoreTable();
+    if (!text) return {emptyHighScoreTable(), false};
+    return {parseHighScores(*text), true};
 }
 
 std::optional<int> placeFor(const HighScoreTable& table, float rows, float score) {
@@ -203,11 +204,18 @@ Step showHighScores(Run& run) {
 
 void saveHighScores(Run& run) {
     if (!run.tableChanged) return;
+    const std::string file(kScoresFileName);
+    if (!run.scoresReadable) {
+        run.exitStatus = 1;
+        run.exitMessage = "trelk: the scores file " + file +
+                          " could not be read at start-up, so this run's scores were not written over it";
+        return;
+    }
     const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(run.highScores));
     if (result.ok) return;
     run.exitStatus = 1;
-    run.exitMessage = "trelk: the scores file " + std::string(kScoresFileName) +
-                      " could not be written (" + result.reason + "); the old scores are kept";
+    run.exitMessage =
+        "trelk: the scores file " + file + " could not be written (" + result.reason + "); the old scores are kept";
 }
 
 }  // namespace trelk

@@ -27,7 +27,13 @@ HighScoreTable parseHighScores(std::string_view fileText);
 std::string highScoresFileText(const HighScoreTable& table);
 
 // Reads the table once at start-up; a missing file is left behind empty.
-HighScoreTable loadHighScores(FileStore& files);
+// A file that holds data but cannot be read gives an empty table that is
+// not readable, so that saving never writes over scores it could not see.
+struct LoadedHighScores {
+    HighScoreTable table;
+    bool readable = true;
+};
+LoadedHighScores loadHighScores(FileStore& files);
 
 // The place (1 to 10) a finished game takes, or nullopt when it does not
 // qualify: a score above place 10's and at least one row. A score equal to

@@ -37,6 +37,9 @@ struct Run {
     PlayerConfiguration configuration{};
 
     HighScoreTable highScores{};
+    // False when the scores file holds data that could not be read: the
+    // table then starts empty and is never written over that file.
+    bool scoresReadable = true;
     bool tableChanged = false;
     bool gameQualified = false;
 

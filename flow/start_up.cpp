@@ -97,7 +97,9 @@ Step showTitle(Run& run) {
     console.writeLine("-Press Any Key to Begin-");
     waitForKey(console);
     // The pieces are built in; only the scores table is read from disk.
-    run.highScores = loadHighScores(run.files);
+    const LoadedHighScores loaded = loadHighScores(run.files);
+    run.highScores = loaded.table;
+    run.scoresReadable = loaded.readable;
     return Step::AskInitials;
 }
 

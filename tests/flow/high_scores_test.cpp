@@ -339,6 +339,40 @@ TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellin
     std::filesystem::remove_all(directory);
 }
 
+// A scores file that holds data the store cannot read (on disk: a file
+// without read permission for a user who may still replace it).
+class UnreadableScores final : public FileStore {
+public:
+    bool existsWithData(std::string_view) override { return true; }
+    std::optional<std::string> read(std::string_view, std::size_t) override { return std::nullopt; }
+    WriteResult replace(std::string_view, std::string_view) override {
+        ++writes;
+        return {};
+    }
+    int writes = 0;
+};
+
+TEST(SavingScores, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+    MemoryConsole console;
+    SeededRandom random{1};
+    UnreadableScores files;
+    trelk::Run run{console, random, files};
+    console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+    EXPECT_EQ(run.highScores, emptyHighScoreTable());
+
+    run.playerName = "abc";
+    run.game.rows = 3;
+    run.game.score = 300;
+    pushAnswer(console, Key::plain('n'));
+    console.pushKey(Key::plain('x'));
+    runProgram(run, Step::HighScores);
+    EXPECT_EQ(console.textAt(1, 1, 21), "Thank you for playing");
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.exitMessage.find("trelk.HIS could not be read"), std::string::npos) << run.exitMessage;
+}
+
 // ---- reading what a file holds ----
 
 struct FileCase {
@@ -408,7 +442,7 @@ TEST(ReadingScores, ALongBinaryFileIsReadOnlyAsFarAsTheLimit) {
     std::string garbage(1 << 20, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 256);
     h.files.put("trelk.his", garbage);
-    const HighScoreTable table = loadHighScores(h.files);
+    const HighScoreTable table = loadHighScores(h.files).table;
     for (const HighScoreEntry& entry : table) {
         EXPECT_LE(entry.name.size(), kTableNameLength);
         for (const char ch : entry.name) EXPECT_TRUE(ch >= ' ' && ch < 127 && ch != ',') << entry.name;
