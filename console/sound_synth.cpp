@@ -9,7 +9,8 @@ void SoundSynth::enqueue(std::span<const SoundEvent> events) {
     for (const SoundEvent& event : events) {
         if (!(event.seconds > 0) || !std::isfinite(event.seconds)) continue;
         const long samples = std::lround(event.seconds * kSampleRate);
-        if (samples <= 0) continue;
+        if (samples <= 0 || queued_ + samples > kLongestQueueSamples) continue;
+        queued_ += samples;
         const bool audible = event.hertz >= kLowestAudibleHertz && event.hertz <= kHighestAudibleHertz;
         // Back-to-back silences merge, which keeps a long stretch of rests short in memory.
         if (!audible && !queue_.empty() && queue_.back().hertz == 0) {
@@ -22,6 +23,7 @@ void SoundSynth::enqueue(std::span<const SoundEvent> events) {
 
 void SoundSynth::clear() {
     queue_.clear();
+    queued_ = 0;
     played_ = 0;
     phase_ = 0;
 }
@@ -32,7 +34,7 @@ void SoundSynth::render(std::span<std::int16_t> out) {
         const Segment& segment = queue_.front();
         const long ramp = std::min(kRampSamples, segment.samples / 2);
         const double step = segment.hertz / kSampleRate;
-        for (; i < out.size() && played_ < segment.samples; ++i, ++played_) {
+        for (; i < out.size() && played_ < segment.samples; ++i, ++played_, --queued_) {
             if (segment.hertz == 0) {
                 out[i] = 0;
                 continue;

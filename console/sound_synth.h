@@ -38,6 +38,9 @@ public:
     static constexpr int kAmplitude = 8192;
     // 1.5 ms of fade at both ends of a sound, so no note starts or ends in a click.
     static constexpr long kRampSamples = 72;
+    // Background music queued faster than it plays would lag ever further
+    // behind the game; beyond a minute of it, further sounds are dropped.
+    static constexpr long kLongestQueueSamples = 60L * kSampleRate;
 
 private:
     struct Segment {
@@ -45,6 +48,7 @@ private:
         long samples;
     };
     std::deque<Segment> queue_;
+    long queued_ = 0;      // samples still to render, over the whole queue
     long played_ = 0;      // samples of the front segment already rendered
     double phase_ = 0;     // of the front segment's wave, in cycles, 0 to 1
 };

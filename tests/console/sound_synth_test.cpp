@@ -100,6 +100,19 @@ TEST(SynthQueue, RendersSilenceWhenDryAndDropsEverythingOnClear) {
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int s) { return s == 0; }));
 }
 
+TEST(SynthQueue, HoldsAtMostAMinuteOfSound) {
+    SoundPlanner planner;
+    SoundSynth synth;
+    planner.tune("mb");
+    for (int i = 0; i < 45; ++i) synth.enqueue(planner.tune("t500o4cfcdce").events);   // 66 s
+    const std::vector<SoundRun> runs = soundingRuns(renderAll(synth));
+    // 40 whole tunes make 59 s; four notes of the next one still fit.
+    EXPECT_EQ(runs.size(), 40u * 6 + 4);
+    // Once the queue has played, sounds are taken again.
+    synth.enqueue(planner.tone(100, 1).events);
+    EXPECT_EQ(soundingRuns(renderAll(synth)).size(), 1u);
+}
+
 // ---- Notes and the tune ---------------------------------------------------
 
 TEST(SynthTune, QuarterNoteAtT500SoundsSevenEighthsOf60Over244Seconds) {
