@@ -5,18 +5,7 @@ source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 tl_start
 
-tl_wait_row 12 "-Press Any Key to Begin-"
-tl_keys x
-tl_wait_row 12 "Enter your initials?"
-tl_type ab
-tl_keys Enter
-tl_wait_row 2 "AB doesn't have a configuration file yet."
-tl_wait_row 5 "play with the Default set."
-tl_keys d
-tl_wait_row 17 "Choose level (0-9)?"
-tl_keys 3
-tl_wait_gone "Choose level"
-tl_wait_row 5 "Level: 3"
+tl_play_new_game 3
 tl_keys Escape
 tl_wait_row 1 "Thank you for playing Trelk."
 tl_wait_row 16 "to play and enjoy it too...."

@@ -4,16 +4,7 @@ source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 tl_start
 
-tl_wait_row 12 "-Press Any Key to Begin-"
-tl_keys x
-tl_wait_row 12 "Enter your initials?"
-tl_type ab
-tl_keys Enter
-tl_wait_row 5 "play with the Default set."
-tl_keys d
-tl_wait_row 17 "Choose level (0-9)?"
-tl_keys 0
-tl_wait_gone "Choose level"
+tl_play_new_game 0
 tl_wait_row 4 "Score:"
 
 kill -TERM "$(tl_pid)"

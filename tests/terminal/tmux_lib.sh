@@ -130,3 +130,20 @@ tl_expect_one_error_line() {
     [[ $lines == 1 ]] || tl_fail "standard error has $lines lines"
     grep -qF -- "$1" "$TL_DIR/stderr.txt" || tl_fail "standard error does not say \"$1\""
 }
+
+# From the title to a running game: new player "ab", the Default set, the
+# given starting level.
+tl_play_new_game() {
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"
+    tl_type ab
+    tl_keys Enter
+    tl_wait_row 2 "AB doesn't have a configuration file yet."
+    tl_wait_row 5 "play with the Default set."
+    tl_keys d
+    tl_wait_row 17 "Choose level (0-9)?"
+    tl_keys "$1"
+    tl_wait_gone "Choose level"
+    tl_wait_row 5 "Level: $1"
+}
