@@ -173,6 +173,19 @@ TEST(Dealing, ASelectionOfOneDealsOnlyThatPiece) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(drawPieceNumber(random, only17), 17);
 }
 
+TEST(Dealing, APieceDealtOverALandedCubeFallsOnAndLeavesItShown) {
+    GameFixture f;
+    f.game.well.at(5, 2) = 8;  // under the centre of piece 7's middle row
+    f.random = {pieceDraw(7), colourDraw(3)};
+    EXPECT_EQ(dealPiece(f.game), Step::TryFall);
+    EXPECT_EQ(f.screenColour(5, 2), 3);  // drawn over it
+    EXPECT_EQ(testing::runUntil(f.game, Step::TryFall, Step::PollKeys), Step::PollKeys);
+    EXPECT_EQ(f.game.piece.row, 2);  // nothing directly below its cubes
+    EXPECT_EQ(f.screenColour(5, 2), 8);
+    EXPECT_EQ(f.screenColour(4, 2), 0);
+    EXPECT_EQ(f.screenColour(4, 3), 3);
+}
+
 TEST(Landing, WritesTheCubesIntoTheEmptyCellsItCovers) {
     GameFixture f;
     f.place(4, 3, 5, 11);  // "010010011": cubes at (4,5) (4,6) (4,7) (5,7)
