@@ -1,9 +1,11 @@
 #include "console/music_macro.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace trelk {
 
