@@ -137,6 +137,7 @@ tl_play_new_game() {
     tl_wait_row 12 "-Press Any Key to Begin-"
     tl_keys x
     tl_wait_row 12 "Enter your initials?"
+    [[ $(tl_cursor_visible) == 1 ]] || tl_fail "no cursor while the initials are typed"
     tl_type ab
     tl_keys Enter
     tl_wait_row 2 "AB doesn't have a configuration file yet."
@@ -146,4 +147,5 @@ tl_play_new_game() {
     tl_keys "$1"
     tl_wait_gone "Choose level"
     tl_wait_row 5 "Level: $1"
+    [[ $(tl_cursor_visible) == 0 ]] || tl_fail "the cursor shows during play"
 }
