@@ -7,6 +7,7 @@
 
 #include "console/items.h"
 #include "console/numbers.h"
+#include "flow/start_up.h"
 
 namespace trelk {
 namespace {
@@ -15,13 +16,6 @@ constexpr int kPlaces = 10;
 constexpr int kFileLines = 3 * kPlaces;
 constexpr Key kYes = Key::plain('Y');
 constexpr Key kNo = Key::plain('N');
-
-std::string tableName(std::string_view playerName) {
-    std::string name(playerName.substr(0, kTableNameLength));
-    for (char& ch : name)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return name;
-}
 
 // The first 30 lines, each without its line end (CR LF, or a bare LF).
 std::vector<std::string_view> fileLines(std::string_view text) {
@@ -169,7 +163,7 @@ std::optional<int> placeFor(const HighScoreTable& table, float rows, float score
 
 void enterInTable(HighScoreTable& table, int place, std::string_view playerName, float rows, float score) {
     std::move_backward(table.begin() + (place - 1), table.end() - 1, table.end());
-    table[place - 1] = HighScoreEntry{tableName(playerName), rows, score};
+    table[place - 1] = HighScoreEntry{upperCasedName(playerName.substr(0, kTableNameLength)), rows, score};
 }
 
 Step showHighScores(Run& run) {

@@ -18,13 +18,6 @@ constexpr Key kReconfigure = Key::plain('R');
 constexpr Key kConfigure = Key::plain('C');
 constexpr Key kDefaultSet = Key::plain('D');
 
-std::string upperCasedName(std::string_view name) {
-    std::string upper(name);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
-
 // One row of a menu from column 15, piece by piece in its colours: the
 // answer letters in white, the words in light grey, the name in yellow.
 struct MenuText {
@@ -71,6 +64,13 @@ Step runConfigurationMode(Run& run) {
 }
 
 }  // namespace
+
+std::string upperCasedName(std::string_view name) {
+    std::string upper(name);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return upper;
+}
 
 bool isUsableName(std::string_view answer) {
     if (answer.empty() || answer.front() == '.') return false;

@@ -38,11 +38,12 @@ std::string testData(std::string_view file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Places 1 to 10 named P1 to P10 with scores 1000 down to 100.
+// Places 1 to 10 named P1 to P10 with scores 1000 down to 100. (append, not
+// "P" + text: GCC 12 warns falsely of overlapping copies on that in Release.)
 HighScoreTable fullTable() {
     HighScoreTable table{};
     for (int i = 0; i < 10; ++i)
-        table[i] = HighScoreEntry{"P" + std::to_string(i + 1), 5, static_cast<float>(1000 - 100 * i)};
+        table[i] = HighScoreEntry{std::string("P").append(std::to_string(i + 1)), 5, static_cast<float>(1000 - 100 * i)};
     return table;
 }
 
@@ -398,7 +399,8 @@ TEST_P(ReadingScores, KeepsWhatTheFileStillHolds) {
 std::string fullFile() {
     std::string text;
     for (int i = 0; i < 10; ++i)
-        text += place("P" + std::to_string(i + 1), " 5 ", " " + std::to_string(1000 - 100 * i) + " ");
+        text += place(std::string("P").append(std::to_string(i + 1)), " 5 ",
+                      std::string(" ").append(std::to_string(1000 - 100 * i)).append(" "));
     return text;
 }
 
