@@ -143,5 +143,17 @@ TEST(WholeRun, FromTheTitleThroughTwoGamesToTheFarewell) {
     EXPECT_EQ(files.contents("trelk.HIS"), highScoresFileText(run.highScores));
 }
 
+TEST(WholeRun, EscAtTheLevelPromptLeavesInWhiteWithoutATable) {
+    testing::HeadlessRun h;
+    h.console.pushKey(Key::plain('x'));
+    h.console.pushText("ab\r");
+    h.console.pushKeys({Key::plain('d'), keys::esc, Key::plain('x')});
+    runProgram(h.run);
+    EXPECT_EQ(h.console.keysLeft(), 0u);
+    EXPECT_EQ(h.console.textAt(1, 1, 29), "Thank you for playing Trelk. ");
+    EXPECT_EQ(h.console.colourAt(1, 1), 15);
+    EXPECT_EQ(h.files.contents("trelk.HIS"), "") << "left empty at start-up, never written";
+}
+
 }  // namespace
 }  // namespace trelk
