@@ -43,7 +43,8 @@ extern "C" void recordSignal(int signal) {
     errno = savedErrno;
 }
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+// Ctrl-\ (SIGQUIT) would otherwise dump core and leave the terminal raw.
+constexpr int kCaughtSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
 
 std::string terminalName() {
     const char* term = std::getenv("TERM");

@@ -26,7 +26,7 @@ public:
     // the end together with the last picture.
     bool usesAlternateScreen() const { return alternateScreen_; }
 
-    // The first of SIGINT, SIGTERM and SIGHUP that arrived, or 0.
+    // The first of SIGINT, SIGQUIT, SIGTERM and SIGHUP that arrived, or 0.
     int interruptSignal() const;
     bool takeResize();     // the terminal changed size since last asked
     bool takeContinued();  // the program was stopped and continued since last asked

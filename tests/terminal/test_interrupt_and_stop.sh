@@ -1,4 +1,4 @@
-# Ctrl-C and SIGHUP end the program at once with 128 + the signal; a stop and
+# Ctrl-C, Ctrl-\ and SIGHUP end the program at once with 128 + the signal; a stop and
 # continue (Ctrl-Z and fg, or SIGSTOP and SIGCONT) redraws the whole screen
 # over whatever the terminal showed meanwhile.
 source "$(dirname "$0")/tmux_lib.sh"
@@ -25,6 +25,12 @@ restart
 tl_play_new_game 0
 tl_keys C-c
 tl_expect_status 130
+tl_expect_terminal_restored
+
+# Ctrl-\ at the title: no core dump, the terminal comes back.
+restart
+tl_keys 'C-\'
+tl_expect_status 131
 tl_expect_terminal_restored
 
 # The terminal hangs up while the title waits.
