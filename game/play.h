@@ -10,7 +10,8 @@ namespace trelk {
 bool isGameStep(Step step);
 
 // Performs one game step and returns the next. A game ends in
-// Step::HighScores (the game is over) or Step::QuitGame (Esc).
+// Step::HighScores (the game is over) or Step::QuitGame (Esc). A step that
+// is not a game's comes back unperformed.
 Step performGameStep(Step step, Game& game);
 
 }  // namespace trelk
