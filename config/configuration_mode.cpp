@@ -25,12 +25,6 @@ constexpr int kCubeColour = 2;
 constexpr int kTextColour = 7;
 constexpr int kAnswerColour = 15;
 
-void writeAt(Console& console, int row, int column, int colour, std::string_view text) {
-    console.locate(row, column);
-    console.setColour(colour);
-    console.write(text);
-}
-
 void clearRows(Console& console, int top, int bottom) {
     console.setTextViewport(top, bottom);
     console.clearTextViewport();

@@ -10,4 +10,10 @@ Key waitForKey(Console& console) {
     }
 }
 
+void writeAt(Console& console, int row, int column, int colour, std::string_view cp437) {
+    console.locate(row, column);
+    console.setColour(colour);
+    console.write(cp437);
+}
+
 }  // namespace trelk

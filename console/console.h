@@ -102,4 +102,7 @@ public:
 // Waits for a key and returns it: the title, "Press any key" and the like.
 Key waitForKey(Console& console);
 
+// The screens' most common drawing: text at a place in a colour.
+void writeAt(Console& console, int row, int column, int colour, std::string_view cp437);
+
 }  // namespace trelk

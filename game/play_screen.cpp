@@ -16,12 +16,6 @@ constexpr int kRightWallColumn = 46;
 constexpr int kPromptRow = 17;
 constexpr int kPromptColumn = 50;
 
-void writeAt(Console& console, int row, int column, int colour, std::string_view text) {
-    console.locate(row, column);
-    console.setColour(colour);
-    console.write(text);
-}
-
 void drawWallsAndFloor(Console& console, const GameSettings& settings) {
     const int leftWall = kRightWallColumn - 2 * static_cast<int>(settings.wellWidth);
     console.setColour(kWallColour);
