@@ -62,6 +62,15 @@ tl_start() {
     tl_tmux -f /dev/null new-session -d -s trelk -x "$width" -y "$height" "bash $(printf %q "$TL_DIR/run.sh")"
 }
 
+# Ends the pane of a finished (or running) binary and clears its records and
+# working directory, so that tl_start can begin a fresh run.
+tl_stop() {
+    tl_tmux kill-session -t trelk 2>/dev/null || true
+    rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt" "$TL_DIR/stty.txt"
+    rm -rf "$TL_DIR/work"
+    mkdir "$TL_DIR/work"
+}
+
 tl_keys() { tl_tmux send-keys -t trelk "$@"; }
 tl_type() { tl_tmux send-keys -t trelk -l "$1"; }
 tl_resize() { tl_tmux resize-window -t trelk -x "$1" -y "$2"; }
@@ -76,6 +85,27 @@ tl_pid() {
     pgrep -P "$pane" -x "$(basename "$TL_BIN" | cut -c1-15)"
 }
 
+# The foreground colour of the character at a row and column (1-based) as
+# the SGR number that tmux reports: 30-37 and 90-97, 39 for the default.
+tl_colour_at() {
+    tl_tmux capture-pane -p -e -t trelk | python3 -c '
+import re, sys
+row, column = int(sys.argv[1]), int(sys.argv[2])
+lines = sys.stdin.read().split("\n")
+line = lines[row - 1] if row <= len(lines) else ""
+colour, cells = "39", []
+for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+    if part.startswith("\x1b["):
+        codes = part[2:-1].split(";") if part[2:-1] else ["0"]
+        for code in codes:
+            if code in ("0", "39") or re.fullmatch(r"3[0-7]|9[0-7]", code):
+                colour = "39" if code == "0" else code
+    else:
+        cells.extend((ch, colour) for ch in part)
+print(cells[column - 1][1] if column <= len(cells) else "39")
+' "$1" "$2"
+}
+
 # Polls the pane until its row (1-based) contains the text.
 tl_wait_row() {
     local row=$1 text=$2 limit=$((SECONDS + TL_TIMEOUT))
@@ -84,6 +114,26 @@ tl_wait_row() {
         sleep 0.05
     done
     tl_fail "row $row never showed \"$text\""
+}
+
+# The characters (not bytes) of a row from a column (both 1-based), blanks
+# included: capture-pane drops the blanks at the end of a row, so the row is
+# padded out first.
+tl_text_at() {
+    local LC_ALL=C.UTF-8 line
+    line="$(tl_row "$1")$(printf '%*s' 80 '')"
+    printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+# Polls the pane until the text stands on the row from the column.
+tl_wait_at() {
+    local LC_ALL=C.UTF-8
+    local row=$1 column=$2 text=$3 limit=$((SECONDS + TL_TIMEOUT))
+    while ((SECONDS <= limit)); do
+        [[ $(tl_text_at "$row" "$column" "${#text}") == "$text" ]] && return 0
+        sleep 0.05
+    done
+    tl_fail "row $row never showed \"$text\" from column $column"
 }
 
 # Polls the pane until no row contains the text.
@@ -148,4 +198,29 @@ tl_play_new_game() {
     tl_wait_gone "Choose level"
     tl_wait_row 5 "Level: $1"
     [[ $(tl_cursor_visible) == 0 ]] || tl_fail "the cursor shows during play"
+}
+
+# Writes a player's configuration file into the binary's directory by hand:
+# tl_write_config AB 000000000001000000000000 N M M gives AB.cfg selecting
+# piece 12 only, Narrow Well, Medium speed, Medium skill.
+tl_write_config() {
+    local initials=$1 selection=$2 n
+    for n in $(seq 0 23); do printf ' %s \r\n' "${selection:n:1}"; done >"$TL_DIR/work/$initials.cfg"
+    printf '%s\r\n%s\r\n%s\r\n' "$3" "$4" "$5" >>"$TL_DIR/work/$initials.cfg"
+}
+
+# From the title to a running game: returning player "ab" (whose AB.cfg
+# must exist), Play, the given starting level.
+tl_play_returning_game() {
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"
+    tl_type ab
+    tl_keys Enter
+    tl_wait_row 2 "Alright, AB, would you like to Play with your"
+    tl_keys p
+    tl_wait_row 17 "Choose level (0-9)?"
+    tl_keys "$1"
+    tl_wait_gone "Choose level"
+    tl_wait_at 5 50 "Level: $1 "
 }
