@@ -1,7 +1,8 @@
 # Configuration mode on the real terminal: a new player configures all 24
 # pieces, a Fast, High, Wide game, saves the file and reaches the wide well;
-# then, in fresh runs, Esc on the grid and Esc in a question leave through
-# the farewell without writing the file.
+# then, in fresh runs, eight pieces bring the message and the grid back, Esc
+# on the grid and Esc in a question leave through the farewell without
+# writing the file.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 # Generous: a slow machine may take a while over a long run of keys.
@@ -131,11 +132,23 @@ tl_keys Escape
 expect_farewell_in 97
 tl_stop
 
-# ---- Esc on the grid: light blue farewell, nothing saved ----------------------
+# ---- eight pieces, then Esc on the grid: light blue farewell, nothing saved ----
 tl_start
 open_configuration
-tl_keys Space Right Space
-wait_mark 1 "$CHECK"
+tl_keys Right Space Left
+wait_mark 2 " "
+tl_keys Enter
+tl_wait_row 2 "You have only selected 8 pieces."
+tl_wait_row 3 "You must select at least 9 pieces in order"
+tl_wait_row 5 "Press any key..."
+[[ $(tl_colour_at 2 24) == 93 ]] || tl_fail "the 8 is not yellow"
+[[ $(tl_colour_at 3 26) == 97 ]] || tl_fail "the 9 is not white"
+tl_keys x
+# The grid comes back with the marks as they were, the selector on piece 1.
+tl_wait_at 21 60 "dispensed and placed."
+wait_mark 3 "$CHECK"
+[[ $(mark_of 2) == " " ]] || tl_fail "piece 2 got its mark back"
+tl_wait_at 2 2 "░"
 tl_keys Escape
 expect_farewell_in 94
 expect_no_configuration_file
