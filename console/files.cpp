@@ -24,7 +24,8 @@ std::string lowerCased(std::string_view text) {
 }
 
 // The game's names are plain names in its one directory. A name that could
-// leave it, or that the system cannot take, is a mistake of the caller.
+// leave it, or that the system cannot take (initials typed as "a/b"), names
+// no file: it cannot be read, and writing it fails.
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
@@ -96,7 +97,6 @@ std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
 }
 
 bool DirectoryFileStore::existsWithData(std::string_view name) {
-    assert(isPlainName(name));
     if (!isPlainName(name)) return false;
     const std::filesystem::path path = resolve(name);
     struct stat status {};
@@ -109,7 +109,6 @@ bool DirectoryFileStore::existsWithData(std::string_view name) {
 }
 
 std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::size_t maxBytes) {
-    assert(isPlainName(name));
     if (!isPlainName(name)) return std::nullopt;
     const std::filesystem::path path = resolve(name);
     // O_NONBLOCK: a FIFO of that name must not hang the game in open().
@@ -137,7 +136,6 @@ std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::
 // disk, and only then is renamed over the target in one step; a failure on
 // the way removes the temporary file, and the old file never changed.
 WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view bytes) {
-    assert(isPlainName(name));
     if (!isPlainName(name)) return failed(EINVAL);
     const std::filesystem::path target = resolve(name);
 

@@ -24,7 +24,66 @@ constexpr std::array kScanCodes{
     ScanCode{KEY_BTAB, 15},   ScanCode{KEY_F(11), 133}, ScanCode{KEY_F(12), 134},
 };
 
+constexpr std::uint32_t kEscape = 27;
+
+bool isPlainInput(const TerminalInput& input, std::uint32_t low, std::uint32_t high) {
+    return !input.functionKey && input.code >= low && input.code <= high;
+}
+
+std::optional<Key> arrowFromFinal(std::uint32_t final) {
+    switch (final) {
+    case 'A': return keys::up;
+    case 'B': return keys::down;
+    case 'C': return keys::right;
+    case 'D': return keys::left;
+    default: return std::nullopt;
+    }
+}
+
+// The length of the escape sequence at the start of inputs (Esc included),
+// and the key it stands for; 0 when the Esc there begins none.
+struct Sequence {
+    std::size_t length = 0;
+    std::optional<Key> key;
+};
+
+Sequence sequenceAt(std::span<const TerminalInput> inputs) {
+    if (inputs.size() < 2 || inputs[1].functionKey) return {};
+    if (inputs[1].code == 'O') {
+        // SS3: one final character, as the cursor keys send in keypad mode.
+        if (inputs.size() < 3 || !isPlainInput(inputs[2], 0x40, 0x7E)) return {2, std::nullopt};
+        return {3, arrowFromFinal(inputs[2].code)};
+    }
+    if (inputs[1].code != '[') return {};
+    // CSI: parameter bytes, intermediate bytes, one final byte.
+    std::size_t at = 2;
+    while (at < inputs.size() && isPlainInput(inputs[at], 0x30, 0x3F)) ++at;
+    const bool parameters = at > 2;
+    while (at < inputs.size() && isPlainInput(inputs[at], 0x20, 0x2F)) ++at;
+    if (at == inputs.size() || !isPlainInput(inputs[at], 0x40, 0x7E)) return {at, std::nullopt};
+    // With parameters it is a cursor key with Shift, Ctrl or Alt held.
+    return {at + 1, parameters ? std::nullopt : arrowFromFinal(inputs[at].code)};
+}
+
 }  // namespace
+
+std::vector<Key> keysFromTerminal(std::span<const TerminalInput> inputs) {
+    std::vector<Key> keys;
+    while (!inputs.empty()) {
+        const TerminalInput& input = inputs.front();
+        if (!input.functionKey && input.code == kEscape) {
+            if (const Sequence sequence = sequenceAt(inputs); sequence.length > 0) {
+                if (sequence.key) keys.push_back(*sequence.key);
+                inputs = inputs.subspan(sequence.length);
+                continue;
+            }
+        }
+        if (!(input.functionKey && input.code == static_cast<std::uint32_t>(KEY_RESIZE)))
+            if (const std::optional<Key> key = keyFromTerminal(input.functionKey, input.code)) keys.push_back(*key);
+        inputs = inputs.subspan(1);
+    }
+    return keys;
+}
 
 std::optional<Key> keyFromTerminal(bool functionKey, std::uint32_t code) {
     if (functionKey) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/line_input.h"
 #include "console/terminal/glyphs.h"
@@ -43,6 +44,7 @@ struct TerminalConsole::Display {
     std::array<short, 16> pairs{};
     Placement placement;
     int cursorState = -1;  // what curs_set() was last given; -1 unknown
+    bool cursorHides = true;
     int cursorLine = -1;
     int cursorColumn = -1;
 
@@ -100,12 +102,18 @@ struct TerminalConsole::Display {
         const int column = std::min(screen.cursorColumn(), kScreenColumns);
         const int wanted = screen.cursorVisible() && row <= placement.rowsShown ? 1 : 0;
         if (wanted != cursorState) {
-            curs_set(wanted);
+            if (curs_set(wanted) == ERR && wanted == 0) cursorHides = false;
             cursorState = wanted;
             changed = true;
         }
-        const int line = placement.top + std::min(row, placement.rowsShown) - 1;
-        const int col = placement.left + column - 1;
+        int line = placement.top + std::min(row, placement.rowsShown) - 1;
+        int col = placement.left + column - 1;
+        if (wanted == 0 && !cursorHides) {
+            // A terminal that cannot hide the cursor (a VT100) gets it out
+            // of the way, in the picture's bottom right corner.
+            line = placement.top + placement.rowsShown - 1;
+            col = placement.left + kScreenColumns - 1;
+        }
         if (changed || line != cursorLine || col != cursorColumn) {
             wmove(stdscr, line, col);
             cursorLine = line;
@@ -181,19 +189,22 @@ void TerminalConsole::serviceEvents() {
 }
 
 void TerminalConsole::collectKeys() {
-    int rawInputs = 0;
+    // All that waits at once, so that an escape sequence is read whole.
+    std::vector<TerminalInput> inputs;
     for (;;) {
         wint_t input = 0;
         const int kind = wget_wch(stdscr, &input);
         if (kind == ERR) break;
-        ++rawInputs;
-        if (kind == KEY_CODE_YES && input == KEY_RESIZE) continue;  // the resize signal says it too
-        const std::optional<Key> key = keyFromTerminal(kind == KEY_CODE_YES, static_cast<std::uint32_t>(input));
-        if (!key) continue;
-        if (*key == kInterruptKey) throw ProgramInterrupted{SIGINT};
-        typed_.push_back(*key);
+        inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
     }
-    if (rawInputs > 0) emptyReadableWakes_ = 0;
+    if (inputs.empty()) return;
+    emptyReadableWakes_ = 0;
+    // Keys typed while the picture cannot be seen would answer unseen questions.
+    if (!display_->placement.fits) return;
+    for (const Key& key : keysFromTerminal(inputs)) {
+        if (key == kInterruptKey) throw ProgramInterrupted{SIGINT};
+        typed_.push_back(key);
+    }
 }
 
 void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
@@ -204,8 +215,10 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
             collectKeys();
             if (!typed_.empty()) return;
         }
+        // The game holds still while the terminal is too small to show it.
+        const bool held = endOnKey && !display_->placement.fits;
         auto sleep = kLongestSleep;
-        if (deadline) {
+        if (deadline && !held) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= *deadline) return;
             sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));

@@ -182,10 +182,19 @@ TEST_F(DirectoryFiles, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(contents("trelk.HIS"), old);
 }
 
-TEST_F(DirectoryFiles, ANameWithASlashIsAMistake) {
-    DirectoryFileStore store(dir);
-    EXPECT_DEBUG_DEATH(EXPECT_FALSE(store.existsWithData("../x")), "");
-    EXPECT_TRUE(names().empty());
+// Typed initials become a file name as they stand; one that would leave the
+// directory names no file at all, in every build.
+TEST_F(DirectoryFiles, ANameThatWouldLeaveTheDirectoryNamesNoFile) {
+    fs::create_directory(dir / "inner");
+    DirectoryFileStore store(dir / "inner");
+    for (const std::string name : {"../x.cfg", "a/b.cfg", "..", ".", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.existsWithData(name));
+        EXPECT_EQ(store.read(name, 100), std::nullopt);
+        EXPECT_FALSE(store.replace(name, "data").ok);
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"inner"});
+    EXPECT_TRUE(fs::is_empty(dir / "inner"));
 }
 
 // ---- MemoryFileStore -----------------------------------------------------------

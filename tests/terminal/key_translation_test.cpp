@@ -3,6 +3,9 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace trelk {
 namespace {
 
@@ -61,6 +64,52 @@ TEST(TerminalKeys, AnArrowNeverEqualsAnOrdinaryKey) {
         EXPECT_EQ(key->kind, Key::Kind::Extended);
     }
 }
+
+// What wget_wch() hands out for a run of typed bytes it did not recognise.
+std::vector<TerminalInput> bytes(std::string_view typed) {
+    std::vector<TerminalInput> inputs;
+    for (const char ch : typed) inputs.push_back({false, static_cast<unsigned char>(ch)});
+    return inputs;
+}
+
+std::vector<TerminalInput> operator+(std::vector<TerminalInput> a, const std::vector<TerminalInput>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<TerminalInput> kCursorUp{{true, KEY_UP}};
+
+struct BatchCase {
+    const char* name;
+    std::vector<TerminalInput> inputs;
+    std::vector<Key> keys;
+};
+
+class TerminalBatch : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(TerminalBatch, ReadsEscapeSequencesWhole) {
+    EXPECT_EQ(keysFromTerminal(GetParam().inputs), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, TerminalBatch, ::testing::Values(
+    BatchCase{"Nothing", {}, {}},
+    BatchCase{"LoneEsc", bytes("\x1b"), {keys::esc}},
+    BatchCase{"EscThenALetter", bytes("\x1bq"), {keys::esc, Key::plain('q')}},
+    BatchCase{"EscThenEsc", bytes("\x1b\x1b"), {keys::esc, keys::esc}},
+    BatchCase{"EscThenAKnownArrow", bytes("\x1b") + kCursorUp, {keys::esc, keys::up}},
+    BatchCase{"UnknownCsiArrows", bytes("\x1b[A\x1b[B\x1b[C\x1b[D"),
+              {keys::up, keys::down, keys::right, keys::left}},
+    BatchCase{"UnknownSs3Arrows", bytes("\x1bOA\x1bOD"), {keys::up, keys::left}},
+    BatchCase{"CtrlRightIsDropped", bytes("\x1b[1;5C"), {}},
+    BatchCase{"ShiftUpThenSpace", bytes("\x1b[1;2A "), {keys::space}},
+    BatchCase{"FunctionKeyTildeIsDropped", bytes("\x1b[15~x"), {Key::plain('x')}},
+    BatchCase{"Ss3FunctionKeyIsDropped", bytes("\x1bOP"), {}},
+    BatchCase{"CutShortCsiIsDropped", bytes("\x1b[1;"), {}},
+    BatchCase{"CsiCutByAControlCode", bytes("\x1b[1\r"), {keys::enter}},
+    BatchCase{"SequenceAmongKeys", kCursorUp + bytes("\x1b[1;5Da") + kCursorUp,
+              {keys::up, Key::plain('a'), keys::up}},
+    BatchCase{"ResizeIsDropped", std::vector<TerminalInput>{{true, KEY_RESIZE}} + bytes("\x1b"), {keys::esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelk

@@ -26,4 +26,22 @@ tl_wait_row 12 "-Press Any Key to Begin-"
 # The game itself went on all along: the title still takes its key.
 tl_keys x
 tl_wait_row 12 "Enter your initials?"
+
+# A game holds still while the terminal is too small to show it: left alone
+# at level 9 a game is over within ten seconds, but not while it cannot be
+# seen; keys typed meanwhile are dropped, Esc among them.
+tl_tmux kill-server
+rm -rf "$TL_DIR/work" "$TL_DIR/status" && mkdir "$TL_DIR/work"
+tl_start
+tl_play_new_game 9
+tl_resize 60 20
+tl_wait_row 1 "this one is 60×20"
+tl_keys Escape Space Right
+sleep 12
+tl_resize 80 25
+tl_wait_row 4 "Score:"
+[[ $(tl_capture) != *"Play again"* ]] || tl_fail "the game went on while the terminal was too small"
+[[ $(tl_capture) != *"Thank you for playing"* ]] || tl_fail "a key typed while too small was taken"
+# Once in view again it goes on, and ends on its own.
+TL_TIMEOUT=60 tl_wait_row 20 "Play again  (Y/N)?"
 echo PASS
