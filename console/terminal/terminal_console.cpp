@@ -138,7 +138,24 @@ struct TerminalConsole::Display {
         const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
                                     std::to_wstring(COLS) + times + std::to_wstring(LINES);
         curs_set(0);
-        mvwaddwstr(stdscr, 0, 0, notice.c_str());
+        // Broken between words on a narrow terminal (curses itself would
+        // break inside them).
+        int line = 0;
+        int column = 0;
+        std::size_t start = 0;
+        while (start < notice.size() && line < LINES) {
+            const std::size_t end = std::min(notice.find(L' ', start), notice.size());
+            const int length = static_cast<int>(end - start);
+            if (column > 0 && column + 1 + length > COLS) {
+                ++line;
+                column = 0;
+            }
+            if (line >= LINES) break;
+            if (column > 0) ++column;
+            mvwaddnwstr(stdscr, line, column, notice.c_str() + start, std::min(length, COLS - column));
+            column += length;
+            start = end + 1;
+        }
         wrefresh(stdscr);
     }
 };

@@ -14,6 +14,10 @@ tl_wait_gone "Trelk needs a terminal"
 # Too narrow again, then exactly 80x24: rows 1 to 24 at the top left.
 tl_resize 79 25
 tl_wait_row 1 "this one is 79×25"
+# Much narrower, the line breaks between words.
+tl_resize 40 10
+tl_wait_row 2 "80×24; this one is 40×10"
+[[ $(tl_row 1) == "Trelk needs a terminal of at least" ]] || tl_fail "the notice broke inside a word"
 tl_resize 80 24
 tl_wait_row 12 "-Press Any Key to Begin-"
 
