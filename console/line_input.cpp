@@ -37,7 +37,7 @@ std::string editLine(Console& console, const ScreenModel& screen, std::string_vi
         // prompt that fills the row leaves no room (answerColumn 81).
         const int answerRow = screen.cursorRow();
         const int answerColumn = screen.cursorColumn();
-        const int capacity = kScreenColumns - answerColumn + 1;
+        const int capacity = std::min(kScreenColumns - answerColumn + 1, kLongestAnswer);
         std::string answer;
         // The cursor after the answer, kept on the row when the row is full.
         const auto placeCursor = [&](bool visible) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "console/line_input.h"
 #include "config/configuration_mode.h"
 #include "flow/high_scores.h"
 #include "game/texts.h"
@@ -107,10 +108,14 @@ Step askInitials(Run& run) {
     Console& console = run.console;
     // Seeded at every prompt, so the seed is the moment of the last answer.
     run.random.seed(console.clock());
+    // The blanks cover the prompt band the title's line leaves, and the whole
+    // of the longest answer a refused try can have left there.
+    constexpr std::string_view kPrompt = "Enter your initials";
+    constexpr std::size_t kBand = std::max<std::size_t>(30, kPrompt.size() + 2 + kLongestAnswer);
     console.locate(12, 28);
-    console.write(std::string(30, ' '));
+    console.write(std::string(kBand, ' '));
     console.locate(12, 28);
-    const std::string answer = console.inputLine("Enter your initials");
+    const std::string answer = console.inputLine(kPrompt);
     if (!isUsableName(answer)) return Step::AskInitials;
     run.playerName = answer;
     run.initials = answer.substr(0, kInitialsLength);

@@ -153,22 +153,33 @@ TEST_F(LineInput, AnAcceptedAnswerClearsTheRedoMessage) {
     EXPECT_EQ(console.textAt(kRow, kColumn, 24), "Enter your initials? ok ");
 }
 
+TEST_F(LineInput, TheAnswerStopsAtTheLongestAnswer) {
+    console.pushText(std::string(40, 'x'));
+    console.pushKey(keys::enter);
+    EXPECT_EQ(ask(), std::string(kLongestAnswer, 'x'));
+    EXPECT_EQ(console.textAt(kRow, kAnswerColumn, kLongestAnswer + 1), std::string(kLongestAnswer, 'x') + " ");
+    EXPECT_EQ(console.screen().cursorRow(), kRow);
+}
+
 TEST_F(LineInput, TheAnswerStopsAtTheRowsEnd) {
-    const int capacity = kScreenColumns - kAnswerColumn + 1;  // 32
+    constexpr int column = 50;                       // the answer starts at 71
+    const int capacity = kScreenColumns - (column + 21) + 1;  // 10
+    console.locate(kRow, column);
     console.pushText(std::string(40, 'x'));
     console.pushKey(keys::enter);
     EXPECT_EQ(ask(), std::string(capacity, 'x'));
-    EXPECT_EQ(console.textAt(kRow, kAnswerColumn, capacity), std::string(capacity, 'x'));
+    EXPECT_EQ(console.textAt(kRow, column + 21, capacity), std::string(capacity, 'x'));
     EXPECT_EQ(console.textAt(kRow + 1, 1, kScreenColumns), std::string(80, ' '));  // no wrap
     EXPECT_EQ(console.screen().cursorRow(), kRow);
 }
 
 TEST_F(LineInput, AFullRowStillTakesBackspace) {
-    console.pushText(std::string(32, 'x'));
+    console.locate(kRow, 50);  // ten places from column 71 to the row's end
+    console.pushText(std::string(10, 'x'));
     console.pushKey(keys::backspace);
     console.pushText("yz");
     console.pushKey(keys::enter);
-    EXPECT_EQ(ask(), std::string(31, 'x') + "y");
+    EXPECT_EQ(ask(), std::string(9, 'x') + "y");
 }
 
 TEST(LineInputPlaces, APromptThatEndsTheRowTakesNoAnswer) {
