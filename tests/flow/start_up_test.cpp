@@ -157,6 +157,27 @@ TEST(InitialsPrompt, RefusesControlAndHostileCharactersWhateverTheConsoleDeliver
     EXPECT_TRUE(isUsableName("~AB_1"));
 }
 
+TEST(InitialsPrompt, ALongRefusedTryLeavesNothingBehindAndGreetingsFitTheirRow) {
+    HeadlessRun h;
+    h.console.pushText("abcdefghij klmnopqrstuvwxyz\r");  // refused: a blank inside
+    EXPECT_EQ(askInitials(h.run), Step::AskInitials);
+    h.console.pushText("abcdefghijklmnopqrstuvwxyz\r");   // only the first twenty are taken
+    EXPECT_EQ(askInitials(h.run), Step::CheckConfiguration);
+    EXPECT_EQ(h.run.playerName, "abcdefghijklmnopqrst");
+    EXPECT_EQ(h.console.textAt(12, 1, 80), blanks(27) + "Enter your initials? abcdefghijklmnopqrst" + blanks(12));
+
+    h.console.pushKey(keys::esc);
+    EXPECT_EQ(newPlayerMenu(h.run), Step::QuitGame);
+    EXPECT_EQ(h.console.textAt(2, 15, 59), "ABCDEFGHIJKLMNOPQRST doesn't have a configuration file yet.");
+    EXPECT_EQ(h.console.textAt(3, 1, 80), blanks(80));  // nothing wrapped
+
+    h.console.pushKey(keys::esc);
+    EXPECT_EQ(returningPlayerMenu(h.run), Step::QuitGame);
+    EXPECT_EQ(h.console.textAt(2, 15, 63),
+              "Alright, ABCDEFGHIJKLMNOPQRST, would you like to Play with your");
+    EXPECT_EQ(h.console.textAt(3, 15, 39), "normal set, or Reconfigure another set.");
+}
+
 TEST(InitialsPrompt, BlanksThePromptAndSeedsBeforeEveryAttempt) {
     MemoryConsole console;
     RecordingRandom random;
