@@ -143,7 +143,13 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     // ordinary ones.
     mode_t mode = newFileMode();
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) mode = status.st_mode & 07777;
+    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        // The rename would replace a write-protected file as easily as any
+        // other; a player who protected it expects it kept, as writing into
+        // it would have kept it.
+        if ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return failed(EACCES);
+        mode = status.st_mode & 07777;
+    }
 
     std::string hidden = ".";
     hidden += target.filename().string();

@@ -130,6 +130,19 @@ TEST_F(DirectoryFiles, ReplaceOverwritesTheExistingVariantWhole) {
     EXPECT_EQ(permissions("trelk.his"), 0600u);               // kept
 }
 
+// Without write permission for anyone the file is protected, for root too.
+TEST_F(DirectoryFiles, AWriteProtectedFileIsKept) {
+    put("AB.CFG", "old");
+    ::chmod((dir / "AB.CFG").c_str(), 0444);
+    DirectoryFileStore store(dir);
+    const WriteResult result = store.replace("ab.cfg", "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_EQ(names(), std::set<std::string>{"AB.CFG"});  // no temporary file left
+    EXPECT_EQ(contents("AB.CFG"), "old");
+    EXPECT_EQ(permissions("AB.CFG"), 0444u);
+}
+
 TEST_F(DirectoryFiles, ReplaceWithNothingLeavesAnEmptyFile) {
     put("a.cfg", "old");
     DirectoryFileStore store(dir);
