@@ -1,5 +1,6 @@
 #include "console/terminal/glyphs.h"
 
+#include <algorithm>
 #include <array>
 
 namespace trelk {
@@ -136,6 +137,9 @@ std::string screenText(const ScreenModel& screen, bool utf8) {
         }
         if (lastColumn > 0) lastRow = row;
     }
+    // The farewell ends with empty lines of its own: the rows above the
+    // cursor are kept too, so the shell's prompt comes where the cursor was.
+    lastRow = std::max(lastRow, screen.cursorRow() - 1);
     std::string text;
     for (int row = 1; row <= lastRow; ++row) text += lines[row - 1] + "\n";
     return text;

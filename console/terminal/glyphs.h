@@ -29,7 +29,8 @@ NarrowGlyph narrowGlyphFromCp437(unsigned char code);
 std::string utf8FromUnicode(char32_t character);
 
 // The screen as lines of text for a terminal that no longer runs the game:
-// rows 1 up to the last non-blank one, each without its trailing blanks.
+// rows 1 up to the last non-blank one, and at least up to the row above the
+// cursor (the farewell's own empty lines), each without its trailing blanks.
 // Colour 0 is black on black, so such cells count as blanks.
 std::string screenText(const ScreenModel& screen, bool utf8);
 

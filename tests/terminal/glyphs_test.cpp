@@ -99,6 +99,7 @@ TEST(ScreenText, KeepsRowsUpToTheLastNonBlankOneWithoutTrailingBlanks) {
     screen.setColour(0);
     screen.locate(6, 1, false);
     screen.write("erased");           // black on black: nothing shows
+    screen.locate(2, 1, false);       // a cursor above the last text adds no rows
     EXPECT_EQ(screenText(screen, true),
               "Thank you for playing Trelk.\n"
               "\n"
@@ -107,6 +108,16 @@ TEST(ScreenText, KeepsRowsUpToTheLastNonBlankOneWithoutTrailingBlanks) {
               "Thank you for playing Trelk.\n"
               "\n"
               "    ## x\n");
+}
+
+TEST(ScreenText, KeepsTheEmptyRowsAboveTheCursor) {
+    ScreenModel screen;
+    screen.setColour(7);
+    screen.locate(1, 1, false);
+    screen.writeLine("to play and enjoy it too....");
+    for (int row = 2; row <= 4; ++row) screen.writeLine("");
+    // The cursor now stands at row 5, column 1: what follows the text starts there.
+    EXPECT_EQ(screenText(screen, true), "to play and enjoy it too....\n\n\n\n");
 }
 
 TEST(ScreenText, IsEmptyForABlankScreen) {

@@ -16,6 +16,10 @@ tl_keys q
 tl_expect_status 0
 [[ $(tl_capture) == *"Thank you for playing Trelk."* ]] || tl_fail "the farewell did not stay on the terminal"
 [[ $(tl_capture) == *"that comes from using this program."* ]] || tl_fail "the farewell lost its lines"
+# The farewell's empty rows 17 to 20 stay: what the shell writes next starts
+# at row 21, where the farewell left its cursor.
+[[ $(tl_tmux display-message -p -t trelk '#{cursor_y} #{cursor_x}') == "20 0" ]] ||
+    tl_fail "the cursor was left at $(tl_tmux display-message -p -t trelk '#{cursor_y} #{cursor_x}'), not at row 21"
 tl_expect_terminal_restored
 [[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "something was written to standard error"
 echo PASS
