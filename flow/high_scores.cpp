@@ -44,9 +44,15 @@ std::optional<std::string> nameFrom(std::string_view line) {
     return name;
 }
 
+// Numbers the table screen can show on their rows: below ten thousand
+// million either way the score's masked form ("%-9,999,998,976") ends before
+// column 80. A larger one can only come from a hand-edited file and would run
+// over the next rows.
+constexpr float kWidestTableNumber = 1e10f;
+
 std::optional<float> numberFrom(std::string_view line) {
     const std::optional<float> number = ItemReader(line).readNumber();
-    if (!number || !std::isfinite(*number)) return std::nullopt;
+    if (!number || !std::isfinite(*number) || !(std::fabs(*number) < kWidestTableNumber)) return std::nullopt;
     return number;
 }
 

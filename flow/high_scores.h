@@ -20,7 +20,8 @@ inline constexpr std::size_t kTableNameLength = 15;
 HighScoreTable emptyHighScoreTable();
 
 // Tolerant, never throws: what a short or damaged file still holds is kept,
-// a place whose name, rows or score is missing or not a number is empty, and
+// a place whose name, rows or score is missing, not a number or too wide
+// for the table screen (ten thousand million or more either way) is empty, and
 // the places are put in the table's order (score, highest first; among equal
 // scores the file's order stands).
 HighScoreTable parseHighScores(std::string_view fileText);

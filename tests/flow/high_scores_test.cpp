@@ -168,6 +168,18 @@ TEST(EndOfGameScreen, ShowsHowANonQualifyingGameFaredAndMarksTooWideNumbers) {
     EXPECT_FALSE(h.run.gameQualified);
 }
 
+TEST(EndOfGameScreen, NumbersFromAFileStayOnTheirRows) {
+    HeadlessRun h;
+    h.run.highScores = parseHighScores(place("HUGE", " 1E+30 ", " 3.4E+38 ") +
+                                       place("WIDE", " 9.999999E+09 ", " 9.999999E+09 ") + place("NEXT", " 1 ", " 1 "));
+    h.run.game.rows = 0;
+    EXPECT_THROW(showHighScores(h.run), KeyScriptExhausted);
+    EXPECT_EQ(h.console.textAt(6, 1, 80),
+              blanks(4) + " 1 " + blanks(4) + "WIDE" + blanks(33) + "%9999998976" + blanks(5) + "%9,999,998,976  ");
+    EXPECT_EQ(h.console.textAt(7, 1, 15), blanks(4) + " 2 " + blanks(4) + "NEXT");
+    EXPECT_EQ(h.console.textAt(8, 1, 80), blanks(4) + " 3 " + blanks(4) + "<Empty>" + blanks(62));
+}
+
 TEST(EndOfGameScreen, AnEntryWithNoRowsOrNoScoreShowsNoNumbers) {
     HeadlessRun h;
     h.run.highScores = tableOf({{"ROWS", 7, 0}, {"SCORE", 0, -40}});
@@ -436,7 +448,11 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadingScores, ::testing::Values(
              place("LOW", " 1 ", " 10 ") + place("HIGH", " 3 ", " 30 ") + place("MIDA", " 2 ", " 20 ") +
                  place("MIDB", " 2 ", " 20 "),
              {{"HIGH", 3, 30}, {"MIDA", 2, 20}, {"MIDB", 2, 20}, {"LOW", 1, 10}}},
-    FileCase{"ExponentForm", place("BIG", " 2000 ", " 1.234568E+07 "), {{"BIG", 2000, 12345680}}}),
+    FileCase{"ExponentForm", place("BIG", " 2000 ", " 1.234568E+07 "), {{"BIG", 2000, 12345680}}},
+    FileCase{"TooWideForTheTable",
+             place("HUGE", " 5 ", " 3.4E+38 ") + place("MANY", " 1E+30 ", " 50 ") +
+                 place("DEEP", " 5 ", "-1E+10 ") + place("WIDE", " 9.999999E+09 ", " 9.999999E+09 "),
+             {{"WIDE", 9999998976.0f, 9999998976.0f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadingScores, ALongBinaryFileIsReadOnlyAsFarAsTheLimit) {
