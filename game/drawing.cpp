@@ -63,4 +63,9 @@ void writePanelValue(Console& console, int row, float value, std::string_view af
     console.write(defaultNumberForm(value) + std::string(after));
 }
 
+void writeSoundState(Console& console, bool soundOn) {
+    // "Sound: " is a column wider than the value labels.
+    writeAt(console, kSoundRow, kPanelValueColumn + 1, kPanelColour, soundOn ? "On " : "Off");
+}
+
 }  // namespace trelk

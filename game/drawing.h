@@ -19,6 +19,7 @@ inline constexpr std::string_view kShadeGlyph = "\xB0\xB0";
 inline constexpr int kScoreRow = 4;
 inline constexpr int kLevelRow = 5;
 inline constexpr int kRowsRow = 6;
+inline constexpr int kSoundRow = 7;
 inline constexpr int kPanelValueColumn = 56;
 inline constexpr int kPanelColour = 7;
 
@@ -40,5 +41,8 @@ void drawPreview(Console& console, const PieceMatrix& matrix, float colour);
 
 // A panel value in the default number form, then the given trailing text.
 void writePanelValue(Console& console, int row, float value, std::string_view after = {});
+
+// The sound state after its label; "On " is padded to cover an earlier "Off".
+void writeSoundState(Console& console, bool soundOn);
 
 }  // namespace trelk

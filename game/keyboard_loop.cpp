@@ -79,9 +79,7 @@ Step moveDown(Game& game) {
 
 Step toggleSound(Game& game) {
     game.soundOn = !game.soundOn;
-    game.console.locate(7, 57);
-    game.console.setColour(kPanelColour);
-    game.console.write(game.soundOn ? "On " : "Off");
+    writeSoundState(game.console, game.soundOn);
     game.fallCounter += keyPassIncrement(game.level);
     return Step::CheckFallTimer;
 }

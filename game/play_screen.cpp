@@ -40,12 +40,10 @@ void drawSidePanel(Game& game) {
     const float values[] = {game.score, game.level, game.rows};
     for (int i = 0; i < 3; ++i) {
         writeAt(console, labels[i].first, 50, kLabelColour, labels[i].second);
-        console.setColour(kPanelColour);
-        console.write(defaultNumberForm(values[i]));
+        writePanelValue(console, labels[i].first, values[i]);
     }
-    writeAt(console, 7, 50, kLabelColour, "Sound: ");
-    console.setColour(kPanelColour);
-    console.write(game.soundOn ? "On " : "Off");
+    writeAt(console, kSoundRow, 50, kLabelColour, "Sound: ");
+    writeSoundState(console, game.soundOn);
 
     writeAt(console, 9, 50, kKeyColour, "Keys:");
     writeAt(console, 10, 51, kKeyColour, "\x18");
