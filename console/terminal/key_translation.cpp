@@ -78,8 +78,8 @@ std::vector<Key> keysFromTerminal(std::span<const TerminalInput> inputs) {
                 continue;
             }
         }
-        if (!(input.functionKey && input.code == static_cast<std::uint32_t>(KEY_RESIZE)))
-            if (const std::optional<Key> key = keyFromTerminal(input.functionKey, input.code)) keys.push_back(*key);
+        // KEY_RESIZE, like every code the PC keyboard had no key for, gives nullopt.
+        if (const std::optional<Key> key = keyFromTerminal(input.functionKey, input.code)) keys.push_back(*key);
         inputs = inputs.subspan(1);
     }
     return keys;
