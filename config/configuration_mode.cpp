@@ -186,11 +186,10 @@ std::optional<char> ask(Console& console, const Question& question) {
     console.writeLine();
 
     for (;;) {
-        const Key key = upperCased(console.readKey());
+        const Key key = upperCased(waitForKey(console));
         if (key == keys::esc) return std::nullopt;
         for (const std::string_view choice : question.choices)
             if (key.isPlain(static_cast<unsigned char>(choice[0]))) return choice[0];
-        if (key.isNone()) console.pause(Pause::UntilKey);
     }
 }
 

@@ -192,10 +192,9 @@ Step showHighScores(Run& run) {
     // Keys pressed in the last moments of play must not answer the question.
     for (int i = 0; i < 15; ++i) console.readKey();
     for (;;) {
-        const Key key = upperCased(console.readKey());
+        const Key key = upperCased(waitForKey(console));
         if (key == kYes) return playAgain(run);
         if (key == kNo) break;
-        if (key.isNone()) console.pause(Pause::UntilKey);
     }
     saveHighScores(run);
     console.clearScreen();

@@ -39,11 +39,7 @@ void writeMenuRow(Console& console, int row, std::initializer_list<MenuText> pie
 // is taken without reading. Every other key is dropped without a word.
 Key menuAnswer(Run& run, std::initializer_list<Key> answers) {
     const auto isAnswer = [&](Key key) { return std::find(answers.begin(), answers.end(), key) != answers.end(); };
-    while (!isAnswer(run.menuChoice)) {
-        const Key key = run.console.readKey();
-        if (key.isNone()) run.console.pause(Pause::UntilKey);
-        run.menuChoice = upperCased(key);
-    }
+    while (!isAnswer(run.menuChoice)) run.menuChoice = upperCased(waitForKey(run.console));
     return run.menuChoice;
 }
 
