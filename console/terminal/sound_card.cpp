@@ -39,11 +39,6 @@ std::chrono::milliseconds SoundCard::playTune(std::string_view macro) { return s
 
 void SoundCard::stop() { speaker_.stop(); }
 
-SoundCard::State SoundCard::state() const {
-    std::lock_guard lock(mutex_);
-    return state_;
-}
-
 SoundCard::State SoundCard::waitUntilSettled() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return state_ != State::Starting; });

@@ -32,7 +32,6 @@ public:
     std::chrono::milliseconds playTune(std::string_view macro) override;
     void stop() override;
 
-    State state() const;
     // Blocks until the card is playing or known to be silent.
     State waitUntilSettled() const;
 
