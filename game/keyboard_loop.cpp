@@ -6,39 +6,29 @@
 namespace trelk {
 
 Step pollKeys(Game& game) {
-    game.dropping = false;
     game.lastKey = game.console.readKey();
     const Key key = game.lastKey;
-    const float level = game.level;
 
     if (key.isNone()) {
-        game.fallCounter += idleIncrement(level);
+        game.fallCounter += idleIncrement(game.level);
         game.console.pause(Pause::KeyboardPass);
         return Step::CheckFallTimer;
     }
-    // The moves and a refused turn go back to the next pass without a
-    // threshold test.
-    if (key == keys::up) {
-        game.fallCounter += keyPassIncrement(level);
-        return Step::TryRotate;
-    }
-    if (key == keys::right) {
-        game.fallCounter += keyPassIncrement(level);
-        return Step::TryMoveRight;
-    }
-    if (key == keys::left) {
-        game.fallCounter += keyPassIncrement(level);
-        return Step::TryMoveLeft;
-    }
     if (key == keys::space) {
         game.dropping = true;
-        game.score += 2 * level;  // shown when the landing next writes the score
+        game.score += 2 * game.level;  // shown when the landing next writes the score
         erasePiece(game);
         return Step::TryFall;
     }
-    if (key.isPlain('S') || key.isPlain('s')) return Step::ToggleSound;
     if (key == keys::esc) return Step::QuitGame;
-    game.fallCounter += keyPassIncrement(level);
+
+    // Every other key is a key pass. The moves and a refused turn go back to
+    // the next pass without a threshold test.
+    game.fallCounter += keyPassIncrement(game.level);
+    if (key == keys::up) return Step::TryRotate;
+    if (key == keys::right) return Step::TryMoveRight;
+    if (key == keys::left) return Step::TryMoveLeft;
+    if (key.isPlain('S') || key.isPlain('s')) return Step::ToggleSound;
     return Step::CheckFallTimer;
 }
 
@@ -80,7 +70,6 @@ Step moveDown(Game& game) {
 Step toggleSound(Game& game) {
     game.soundOn = !game.soundOn;
     writeSoundState(game.console, game.soundOn);
-    game.fallCounter += keyPassIncrement(game.level);
     return Step::CheckFallTimer;
 }
 

@@ -9,7 +9,7 @@
 
 namespace trelk {
 
-// The pass arithmetic, L being the level of the pass. Every value is a whole
+// The pass arithmetic at the level of the pass. Every value is a whole
 // number, exact in single precision.
 constexpr float idleIncrement(float level) { return 10 + 10 * level; }
 constexpr float keyPassIncrement(float level) { return 5 + 5 * level; }
@@ -28,6 +28,8 @@ Step tryFall(Game& game);
 // One row down, with the floor rule.
 Step moveDown(Game& game);
 
+// Switches the sound and shows its state; the pass that read the key has
+// already counted it as a key pass.
 Step toggleSound(Game& game);
 
 // The second key-pass increment of a completed turn.
