@@ -62,12 +62,10 @@ std::string editLine(Console& console, const ScreenModel& screen, std::string_vi
                 continue;
             }
             if (!isLineCharacter(key.code) || static_cast<int>(answer.size()) >= capacity) continue;
-            placeCursor(true);
             answer.push_back(static_cast<char>(key.code));
             console.write(std::string(1, static_cast<char>(key.code)));
             placeCursor(true);
         }
-        const int keptColour = console.colour();
         if (answer.find(',') == std::string::npos) {
             if (redoShown) {
                 console.locate(redoRow, promptColumn);
@@ -82,7 +80,6 @@ std::string editLine(Console& console, const ScreenModel& screen, std::string_vi
         if (answerRow < kScreenRows) {
             redoRow = answerRow + 1;
             console.locate(redoRow, promptColumn);
-            console.setColour(keptColour);
             console.write(redoMessage(promptColumn));
             redoShown = true;
         }
