@@ -51,12 +51,10 @@ Step dealPiece(Game& game) {
 
 Step landPiece(Game& game) {
     drawPiece(game);
-    const Piece& piece = game.piece;
-    for (int c = 1; c <= 3; ++c)
-        for (int r = 1; r <= 3; ++r) {
-            float& cell = game.well.at(static_cast<int>(piece.column) + c - 1, static_cast<int>(piece.row) + r - 1);
-            if (piece.matrix[r][c] != 0 && cell == 0) cell = piece.colour;
-        }
+    forEachCube(game.piece, [&](int x, int y) {
+        float& cell = game.well.at(x, y);
+        if (cell == 0) cell = game.piece.colour;
+    });
     return Step::SettleLanding;
 }
 

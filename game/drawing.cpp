@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/numbers.h"
+#include "game/piece.h"
 
 namespace trelk {
 
@@ -13,29 +14,16 @@ void drawWellCell(Console& console, const GameSettings& settings, int x, int y, 
 }
 
 void drawPiece(Game& game) {
-    const Piece& piece = game.piece;
-    const int column = static_cast<int>(piece.column);
-    const int row = static_cast<int>(piece.row);
-    game.console.setColour(static_cast<int>(piece.colour));
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c)
-            if (piece.matrix[r][c] != 0) {
-                game.console.locate(row + r - 1, wellScreenColumn(game.settings, column + c - 1));
-                game.console.write(kCubeGlyph);
-            }
+    game.console.setColour(static_cast<int>(game.piece.colour));
+    forEachCube(game.piece, [&](int x, int y) {
+        game.console.locate(y, wellScreenColumn(game.settings, x));
+        game.console.write(kCubeGlyph);
+    });
 }
 
 void erasePiece(Game& game) {
-    const Piece& piece = game.piece;
-    const int column = static_cast<int>(piece.column);
-    const int row = static_cast<int>(piece.row);
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c)
-            if (piece.matrix[r][c] != 0) {
-                const int x = column + c - 1;
-                const int y = row + r - 1;
-                drawWellCell(game.console, game.settings, x, y, game.well.at(x, y));
-            }
+    forEachCube(game.piece,
+                [&](int x, int y) { drawWellCell(game.console, game.settings, x, y, game.well.at(x, y)); });
 }
 
 void drawPreview(Console& console, const PieceMatrix& matrix, float colour) {

@@ -41,17 +41,12 @@ Step checkFallTimer(Game& game) {
 }
 
 Step tryFall(Game& game) {
-    const Piece& piece = game.piece;
-    const int column = static_cast<int>(piece.column);
-    const int row = static_cast<int>(piece.row);
     // The falling piece is not in the Well, so a cube of an upper row may
     // have an empty cell of its own box below it and pass over landed cubes.
-    for (int r = 3; r >= 1; --r)
-        for (int c = 1; c <= 3; ++c)
-            if (piece.matrix[r][c] != 0 && game.well.at(column + c - 1, row + r) != 0) return Step::LandPiece;
+    if (anyCube(game.piece, [&](int x, int y) { return game.well.at(x, y + 1) != 0; })) return Step::LandPiece;
     // Only a turn can have brought the lowest cube down onto the lowest row
     // without a landing; it rests on the floor as on a landed cube.
-    if (lowestCubeWellRow(piece) >= Well::kLowestCubeRow) return Step::LandPiece;
+    if (lowestCubeWellRow(game.piece) >= Well::kLowestCubeRow) return Step::LandPiece;
     return Step::MoveDown;
 }
 

@@ -7,17 +7,10 @@ namespace trelk {
 namespace {
 
 // True when some cube has a landed cube in the cell one column beside it
-// (side +1 right, -1 left). Columns are tested from the leading side inward.
+// (side +1 right, -1 left). The piece's own cubes are not in the Well, so
+// only landed cubes can block.
 bool blockedSideways(const Game& game, int side) {
-    const Piece& piece = game.piece;
-    const int column = static_cast<int>(piece.column);
-    const int row = static_cast<int>(piece.row);
-    for (int i = 0; i < 3; ++i) {
-        const int c = side > 0 ? 3 - i : 1 + i;
-        for (int r = 1; r <= 3; ++r)
-            if (piece.matrix[r][c] != 0 && game.well.at(column + c - 1 + side, row + r - 1) != 0) return true;
-    }
-    return false;
+    return anyCube(game.piece, [&](int x, int y) { return game.well.at(x + side, y) != 0; });
 }
 
 bool boxIsEmpty(const Game& game) {
@@ -66,11 +59,12 @@ Step shiftInBoxLeft(Game& game) {
 
 Step tryRotate(Game& game) {
     if (!boxIsEmpty(game)) return Step::PollKeys;
-    const PieceMatrix turned = turnedQuarter(game.piece.matrix);
+    Piece turned = game.piece;
+    turned.matrix = turnedQuarter(game.piece.matrix);
     // The Well rows below the lowest cube row read empty, so the box test
     // alone would let a turn near the floor push cubes into it.
-    if (static_cast<int>(game.piece.row) + lowestCubeRow(turned) - 1 > Well::kLowestCubeRow) return Step::PollKeys;
-    redrawWith(game, turned, game.piece.column);
+    if (lowestCubeWellRow(turned) > Well::kLowestCubeRow) return Step::PollKeys;
+    redrawWith(game, turned.matrix, game.piece.column);
     return Step::TurnDone;
 }
 

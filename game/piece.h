@@ -25,6 +25,25 @@ int lowestCubeRow(const PieceMatrix& m);
 // The Well row of the piece's lowest cube.
 int lowestCubeWellRow(const Piece& piece);
 
+// Calls visit(x, y) with the Well cell of each of the piece's cubes, row by
+// row from the top left of its box.
+template <typename Visit>
+void forEachCube(const Piece& piece, Visit visit) {
+    const int column = static_cast<int>(piece.column);
+    const int row = static_cast<int>(piece.row);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (piece.matrix[r][c] != 0) visit(column + c - 1, row + r - 1);
+}
+
+// True when test(x, y) holds for the Well cell of some cube of the piece.
+template <typename Test>
+bool anyCube(const Piece& piece, Test test) {
+    bool found = false;
+    forEachCube(piece, [&](int x, int y) { found = found || test(x, y); });
+    return found;
+}
+
 // Where every new piece's box starts: floor((well width - 3) / 2).
 float startingColumn(const GameSettings& settings);
 
