@@ -35,6 +35,13 @@ std::string configFileName(std::string_view initials) {
     return name;
 }
 
+std::string upperCasedName(std::string_view name) {
+    std::string upper(name);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return upper;
+}
+
 std::string configurationFileText(const PlayerConfiguration& configuration) {
     ItemWriter writer;
     for (int n = 1; n <= kCataloguePieces; ++n) writer.writeItem(configuration.selected[n]);

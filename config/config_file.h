@@ -13,6 +13,11 @@ namespace trelk {
 
 std::string configFileName(std::string_view initials);   // initials + ".cfg"
 
+// The name with the letters a to z in upper case: as the menus greet the
+// player, the table keeps the name and the configuration screen shows the
+// file's name.
+std::string upperCasedName(std::string_view name);
+
 // The bytes of the file for a configuration, and a configuration from the
 // bytes of a file. Parsing never fails and takes what a hand-edited file still
 // holds: flags are taken as they stand, a missing or non-number flag gets the

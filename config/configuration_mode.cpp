@@ -193,13 +193,6 @@ std::optional<char> ask(Console& console, const Question& question) {
     }
 }
 
-std::string upperCasedText(std::string_view text) {
-    std::string upper(text);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
-
 // Saves and tells the player where. A file that cannot be written leaves the
 // old one whole; the player is told why and plays on with the configuration
 // in memory.
@@ -209,7 +202,7 @@ void saveConfiguration(Console& console, FileStore& files, const PlayerConfigura
     console.setColour(kTextColour);
     console.writeLine("Saving configuration for " + std::string(initials) + ".");
     const WriteResult result = writePlayerConfiguration(files, initials, configuration);
-    const std::string shownName = upperCasedText(initials) + ".CFG";
+    const std::string shownName = upperCasedName(configFileName(initials));
     if (result.ok) {
         console.writeLine("Configuration saved to " + shownName);
     } else {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "console/items.h"
 #include "console/numbers.h"
-#include "flow/start_up.h"
 
 namespace trelk {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "console/line_input.h"
 #include "config/configuration_mode.h"
+#include "console/line_input.h"
 #include "flow/high_scores.h"
 #include "game/texts.h"
 
@@ -61,13 +61,6 @@ Step runConfigurationMode(Run& run) {
 }
 
 }  // namespace
-
-std::string upperCasedName(std::string_view name) {
-    std::string upper(name);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
 
 bool isUsableName(std::string_view answer) {
     if (answer.empty() || answer.front() == '.') return false;

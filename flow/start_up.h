@@ -2,7 +2,6 @@
 // The way into a game: the title screen, the initials prompt, the player's
 // configuration and the two menus. Each step function returns the next step.
 
-#include <string>
 #include <string_view>
 
 #include "flow/run.h"
@@ -26,10 +25,6 @@ Step startGame(Run& run);
 // ASCII without blanks, without the characters / \ : * ? " < > | and the
 // comma, and not starting with a dot (".", ".." and hidden files).
 bool isUsableName(std::string_view answer);
-
-// The name with the letters a to z in upper case, as the menus greet the
-// player and the table keeps the name.
-std::string upperCasedName(std::string_view name);
 
 // The five lines of the title logo, each at most 35 columns wide.
 inline constexpr std::string_view kLogo[] = {
