@@ -65,8 +65,7 @@ struct TerminalConsole::Display {
             pairs[colour] = 0;
             if (colourful) {
                 pairs[colour] = static_cast<short>(kBlankPair + colour);
-                init_pair(pairs[colour], static_cast<short>(colour == 0 ? COLOR_BLACK : terminal.foreground),
-                            COLOR_BLACK);
+                init_pair(pairs[colour], static_cast<short>(terminal.foreground), COLOR_BLACK);
             }
         }
         if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
