@@ -1,15 +1,28 @@
 #include "game/catalogue.h"
 
+#include <algorithm>
 #include <cassert>
-
-#include "console/numbers.h"
+#include <cstddef>
 
 namespace trelk {
+namespace {
+
+constexpr bool isFlags(std::string_view text, std::size_t length) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), [](char f) { return f == '0' || f == '1'; });
+}
+
+// Reading a flag as a character is only right while the tables hold nothing else.
+static_assert(isFlags(kDefaultSelection, kCataloguePieces));
+static_assert(std::all_of(kCatalogue.begin(), kCatalogue.end(),
+                          [](const CatalogueEntry& entry) { return isFlags(entry.pattern, 9); }));
+
+float flagAt(std::string_view flags, int k) { return flags[k] == '1' ? 1.0f : 0.0f; }
+
+}  // namespace
 
 PieceSelection defaultSelection() {
     PieceSelection selection{};
-    for (int n = 1; n <= kCataloguePieces; ++n)
-        selection[n] = valueOf(kDefaultSelection.substr(n - 1, 1));
+    for (int n = 1; n <= kCataloguePieces; ++n) selection[n] = flagAt(kDefaultSelection, n - 1);
     return selection;
 }
 
@@ -23,11 +36,8 @@ int countSelected(const PieceSelection& selection) {
 void fillPieceMatrix(PieceMatrix& matrix, int pieceNumber) {
     assert(pieceNumber >= 1 && pieceNumber <= kCataloguePieces);
     const std::string_view pattern = kCatalogue[pieceNumber].pattern;
-    for (int k = 1; k <= 9; ++k) {
-        const int r = (k - 1) / 3 + 1;
-        const int c = k - 3 * (r - 1);
-        matrix[r][c] = valueOf(pattern.substr(k - 1, 1));
-    }
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) matrix[r][c] = flagAt(pattern, 3 * (r - 1) + c - 1);
 }
 
 }  // namespace trelk
