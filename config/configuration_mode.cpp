@@ -144,9 +144,7 @@ SelectionEnd runSelector(Console& console, PieceSelection& selection) {
 }
 
 void showTooFewPieces(Console& console, int selectedCount) {
-    console.locate(2, 1);
-    console.setColour(kTextColour);
-    console.write("You have only selected");
+    writeAt(console, 2, 1, kTextColour, "You have only selected");
     console.setColour(14);
     console.write(defaultNumberForm(static_cast<float>(selectedCount)));
     console.setColour(kTextColour);
@@ -220,9 +218,7 @@ ConfigurationOutcome configurationMode(Console& console, FileStore& files,
                                        PlayerConfiguration& configuration,
                                        std::string_view initials, int& selectedCount) {
     console.clearScreen();
-    console.setColour(kTextColour);
-    console.locate(1, 1);
-    console.write("Trelk - Configuration Mode");
+    writeAt(console, 1, 1, kTextColour, "Trelk - Configuration Mode");
 
     // Too few pieces bring the grid back with the player's marks kept.
     for (;;) {
@@ -238,9 +234,7 @@ ConfigurationOutcome configurationMode(Console& console, FileStore& files,
         clearRows(console, 2, 10);
     }
 
-    console.locate(3, 1);
-    console.setColour(kAnswerColour);
-    console.write(defaultNumberForm(static_cast<float>(selectedCount)));
+    writeAt(console, 3, 1, kAnswerColour, defaultNumberForm(static_cast<float>(selectedCount)));
     console.setColour(kTextColour);
     console.writeLine("pieces selected.");
 

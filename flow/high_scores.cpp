@@ -69,51 +69,34 @@ HighScoreEntry entryFrom(const std::vector<std::string_view>& lines, int place) 
 }
 
 void drawTable(Console& console, const HighScoreTable& table) {
-    console.setColour(15);
-    console.locate(1, 29);
-    console.write("Trelk Top 10 Scorers");
-    console.setColour(14);
-    console.locate(5, 5);
-    console.write("Rank");
-    console.locate(5, 12);
-    console.write("Name");
-    console.locate(5, 50);
-    console.write("Rows");
-    console.locate(5, 66);
-    console.write("Score");
+    writeAt(console, 1, 29, 15, "Trelk Top 10 Scorers");
+    writeAt(console, 5, 5, 14, "Rank");
+    writeAt(console, 5, 12, 14, "Name");
+    writeAt(console, 5, 50, 14, "Rows");
+    writeAt(console, 5, 66, 14, "Score");
     for (int place = 1; place <= kPlaces; ++place) {
         const HighScoreEntry& entry = table[place - 1];
         const int row = 5 + place;
-        console.setColour(7);
-        console.locate(row, 5);
-        console.write(defaultNumberForm(static_cast<float>(place)));
-        console.setColour(place == 1 ? 15 : 7);
-        console.locate(row, 12);
-        console.write(entry.name);
+        writeAt(console, row, 5, 7, defaultNumberForm(static_cast<float>(place)));
+        writeAt(console, row, 12, place == 1 ? 15 : 7, entry.name);
         if (entry.rows != 0 && entry.score != 0) {
-            console.setColour(7);
-            console.locate(row, 49);
-            console.write(maskedNumberForm(entry.rows, "####"));
-            console.locate(row, 65);
-            console.write(maskedNumberForm(entry.score, "##,###,###"));
+            writeAt(console, row, 49, 7, maskedNumberForm(entry.rows, "####"));
+            writeAt(console, row, 65, 7, maskedNumberForm(entry.score, "##,###,###"));
         }
     }
 }
 
 void drawOutcome(Console& console, std::optional<int> place, float rows, float score) {
-    console.setColour(7);
-    console.locate(18, 5);
     if (place) {
         // The short form's first character is the sign place: drop it for
         // the bare digits.
-        console.write("Congratulations on capturing the #" + shortNumberForm(static_cast<float>(*place)).substr(1) +
-                      " position!");
+        writeAt(console, 18, 5, 7,
+                "Congratulations on capturing the #" + shortNumberForm(static_cast<float>(*place)).substr(1) +
+                    " position!");
     } else {
-        console.write("How you fared this game");
-        console.locate(18, 50);
-        console.write(maskedNumberForm(rows, "###"));
-        console.locate(18, 65);
-        console.write(maskedNumberForm(score, "###,###"));
+        writeAt(console, 18, 5, 7, "How you fared this game");
+        writeAt(console, 18, 50, 7, maskedNumberForm(rows, "###"));
+        writeAt(console, 18, 65, 7, maskedNumberForm(score, "###,###"));
     }
 }
 
@@ -185,9 +168,7 @@ Step showHighScores(Run& run) {
     console.clearScreen();
     drawTable(console, run.highScores);
     drawOutcome(console, place, game.rows, game.score);
-    console.setColour(7);
-    console.locate(20, 5);
-    console.write("Play again  (Y/N)?");
+    writeAt(console, 20, 5, 7, "Play again  (Y/N)?");
 
     // Keys pressed in the last moments of play must not answer the question.
     for (int i = 0; i < 15; ++i) console.readKey();
