@@ -9,30 +9,6 @@ constexpr char kQuote = '"';
 
 bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool isLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// The whole text is one decimal number in the forms valueOf reads: a sign,
-// digits with an optional point (at least one digit), an optional exponent
-// E or D with an optional sign and at least one digit. Nothing may follow.
-bool isWholeNumber(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponentDigits = 0;
-        while (i < text.size() && isDigit(text[i])) ++i, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    return i == text.size();
-}
 
 }  // namespace
 

@@ -116,6 +116,32 @@ std::string withThousandsSeparators(const std::string& digits) {
 }
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool isSign(char ch) { return ch == '+' || ch == '-'; }
+// "D" is the older double-precision exponent letter.
+bool isExponentLetter(char ch) { return ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd'; }
+
+// How far the decimal number at the start of the text runs, 0 if there is
+// none: an optional sign, digits with an optional point (at least one digit),
+// then an exponent letter with an optional sign, taken only when digits follow.
+std::size_t numberLength(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && isSign(text[i])) ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && isExponentLetter(text[i])) {
+        std::size_t j = i + 1;
+        if (j < text.size() && isSign(text[j])) ++j;
+        const std::size_t exponentDigits = j;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        if (j > exponentDigits) i = j;
+    }
+    return i;
+}
 
 // Roughly where the first significant digit of a number that from_chars found
 // out of range stands: above 0 for one too large, 0 or below for one too small.
@@ -195,38 +221,18 @@ std::string maskedNumberForm(float value, std::string_view mask) {
 }
 
 float valueOf(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::size_t blanks = 0;
+    while (blanks < text.size() && (text[blanks] == ' ' || text[blanks] == '\t')) ++blanks;
+    text.remove_prefix(blanks);
+    const std::size_t length = numberLength(text);
+    if (length == 0) return 0;
+    const bool negative = text[0] == '-';
+    const std::size_t sign = isSign(text[0]) ? 1 : 0;
 
-    // The number is rebuilt in the form from_chars reads: digits, a point,
-    // digits, and "e" with a signed exponent ("D" is the older double-precision exponent letter).
+    // The number is rebuilt in the form from_chars reads: no leading sign, and
+    // "e" for the exponent letter.
     std::string number;
-    bool anyDigit = false;
-    while (i < text.size() && isDigit(text[i])) {
-        number += text[i++];
-        anyDigit = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        number += text[i++];
-        while (i < text.size() && isDigit(text[i])) {
-            number += text[i++];
-            anyDigit = true;
-        }
-    }
-    if (!anyDigit) return 0;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-        bool exponentDigit = false;
-        while (j < text.size() && isDigit(text[j])) {
-            exponent += text[j++];
-            exponentDigit = true;
-        }
-        if (exponentDigit) number += exponent;
-    }
+    for (const char ch : text.substr(sign, length - sign)) number += isExponentLetter(ch) ? 'e' : ch;
 
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -239,5 +245,7 @@ float valueOf(std::string_view text) {
     const float result = static_cast<float>(value);
     return negative ? -result : result;
 }
+
+bool isWholeNumber(std::string_view text) { return !text.empty() && numberLength(text) == text.size(); }
 
 }  // namespace trelk

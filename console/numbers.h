@@ -24,4 +24,8 @@ std::string maskedNumberForm(float value, std::string_view mask);
 // optional sign, digits, point, exponent), 0 if there is none.
 float valueOf(std::string_view text);
 
+// Whether the whole text is one such number, with nothing before or after it:
+// "12", "-.5" and "1E+07" are; " 5", "12x", "1E" and "-" are not.
+bool isWholeNumber(std::string_view text);
+
 }  // namespace trelk
