@@ -106,10 +106,7 @@ Step playAgain(Run& run) {
     game.score = 0;
     game.rows = 0;
     game.level = 0;
-    // Columns 1 to 20 and rows 1 to 24 cover the interior of every Well and
-    // the two floor rows.
-    for (int x = 1; x <= 20; ++x)
-        for (int y = 1; y <= 24; ++y) game.well.at(x, y) = 0;
+    game.well = Well{};
     return Step::ReturningPlayerMenu;
 }
 
