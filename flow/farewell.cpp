@@ -5,9 +5,8 @@
 namespace trelk {
 
 Step quitGame(Run& run) {
-    // Every way here comes from an Esc (a menu copies its answer into
-    // lastKey; the game returns here only on Esc), so the quit path always
-    // leads out.
+    // Every way here comes from an Esc (a menu's Esc is copied into lastKey;
+    // the game returns here only on Esc), so the quit path always leads out.
     run.console.clearScreen();
     run.console.setColour(15);
     return Step::Farewell;

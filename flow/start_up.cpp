@@ -95,7 +95,8 @@ Step showTitle(Run& run) {
 
 Step askInitials(Run& run) {
     Console& console = run.console;
-    // Seeded at every prompt, so the seed is the moment of the last answer.
+    // Seeded each time the prompt is shown, before the answer is typed: the
+    // game's seed is the moment the accepted try was asked for.
     run.random.seed(console.clock());
     // The blanks cover the prompt band the title's line leaves, and the whole
     // of the longest answer a refused try can have left there.
