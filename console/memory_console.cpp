@@ -24,7 +24,10 @@ int MemoryConsole::colourAt(int row, int column) const { return screen_.cell(row
 
 unsigned char MemoryConsole::codeAt(int row, int column) const { return screen_.cell(row, column).code; }
 
-std::size_t MemoryConsole::pausesTaken(Pause kind) const { return pauses_[static_cast<int>(kind)]; }
+std::size_t MemoryConsole::pausesTaken(Pause kind) const {
+    const auto found = pauses_.find(kind);
+    return found == pauses_.end() ? 0 : found->second;
+}
 
 void MemoryConsole::locate(int row, int column, bool cursorVisible) { screen_.locate(row, column, cursorVisible); }
 void MemoryConsole::setColour(int colour) { screen_.setColour(colour); }
@@ -46,7 +49,7 @@ Key MemoryConsole::readKey() {
 
 std::string MemoryConsole::inputLine(std::string_view prompt) { return editLine(*this, screen_, prompt); }
 
-void MemoryConsole::pause(Pause kind) { ++pauses_[static_cast<int>(kind)]; }
+void MemoryConsole::pause(Pause kind) { ++pauses_[kind]; }
 
 void MemoryConsole::tone(float hertz, float ticks) { tones_.push_back(Tone{hertz, ticks}); }
 

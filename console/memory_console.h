@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ private:
     std::size_t keysRead_ = 0;
     std::vector<Tone> tones_;
     std::vector<std::string> tunes_;
-    std::size_t pauses_[4] = {};
+    std::map<Pause, std::size_t> pauses_;  // a kind never paused is absent
     float clock_ = 0;
 };
 
