@@ -55,8 +55,7 @@ Step moveDown(Game& game) {
     game.piece.row += 1;
     // The floor rule: the piece lands as soon as its lowest cube stands on the
     // lowest row, directly above the floor.
-    if (game.piece.row >= Well::kLowestCubeRow || lowestCubeWellRow(game.piece) >= Well::kLowestCubeRow)
-        return Step::LandPiece;  // drawn there by the landing
+    if (lowestCubeWellRow(game.piece) >= Well::kLowestCubeRow) return Step::LandPiece;  // drawn there by the landing
     if (game.dropping) return Step::TryFall;  // not shown until it comes to rest
     drawPiece(game);
     return Step::PollKeys;
