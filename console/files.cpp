@@ -183,14 +183,14 @@ bool MemoryFileStore::existsWithData(std::string_view name) {
 }
 
 std::optional<std::string> MemoryFileStore::read(std::string_view name, std::size_t maxBytes) {
-    const auto found = files_.find(lowerCased(name));
-    if (found == files_.end()) return std::nullopt;
-    return found->second.substr(0, maxBytes);
+    std::optional<std::string> bytes = contents(name);
+    if (bytes) bytes->resize(std::min(bytes->size(), maxBytes));
+    return bytes;
 }
 
 WriteResult MemoryFileStore::replace(std::string_view name, std::string_view bytes) {
     if (failure_) return WriteResult{false, *failure_};
-    files_[lowerCased(name)] = std::string(bytes);
+    put(name, bytes);
     return {};
 }
 
