@@ -49,16 +49,17 @@ int pieceAt(int selectorRow, int selectorColumn) {
     return kGridColumns * (selectorRow - 1) + selectorColumn;
 }
 
-void drawMark(Console& console, const PieceSelection& selection, int piece) {
+// The mark and the selector share one cell: the selector blinks over the mark.
+void writeAtMark(Console& console, int piece, int colour, std::string_view glyph) {
     const GridPlace place = placeOf(piece);
-    writeAt(console, place.baseRow - 1, place.baseColumn + 1, kMarkColour,
-            selection[piece] == 1 ? kCheckMark : std::string_view(" "));
+    writeAt(console, place.baseRow - 1, place.baseColumn + 1, colour, glyph);
 }
 
-void drawSelector(Console& console, int piece) {
-    const GridPlace place = placeOf(piece);
-    writeAt(console, place.baseRow - 1, place.baseColumn + 1, kSelectorColour, kSelectorGlyph);
+void drawMark(Console& console, const PieceSelection& selection, int piece) {
+    writeAtMark(console, piece, kMarkColour, selection[piece] == 1 ? kCheckMark : std::string_view(" "));
 }
+
+void drawSelector(Console& console, int piece) { writeAtMark(console, piece, kSelectorColour, kSelectorGlyph); }
 
 void drawKeyPanel(Console& console) {
     struct PanelLine {
