@@ -23,10 +23,10 @@ float dealtNumber(RandomSource& random, float count) {
 }  // namespace
 
 int drawPieceNumber(RandomSource& random, const PieceSelection& selection) {
-    const PieceSelection& pool = selectsAny(selection) ? selection : defaultSelection();
+    if (!selectsAny(selection)) return drawPieceNumber(random, defaultSelection());
     for (;;) {
         const int n = static_cast<int>(dealtNumber(random, kCataloguePieces));
-        if (pool[n] != 0) return n;
+        if (selection[n] != 0) return n;
     }
 }
 
