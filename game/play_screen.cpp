@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/numbers.h"
 #include "game/drawing.h"
 #include "game/texts.h"
 
@@ -74,7 +73,7 @@ Step startPlayScreen(Game& game) {
         if (key.kind == Key::Kind::Plain && key.code >= '0' && key.code <= '9') break;
         if (key.isNone()) console.pause(Pause::UntilKey);
     }
-    game.level = valueOf(std::string(1, static_cast<char>(game.lastKey.code)));
+    game.level = static_cast<float>(game.lastKey.code - '0');
     writeAt(console, kPromptRow, kPromptColumn, kPanelColour, std::string(25, ' '));
     writePanelValue(console, kLevelRow, game.level);
     return Step::DealPiece;
