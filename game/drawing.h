@@ -15,12 +15,14 @@ namespace trelk {
 inline constexpr std::string_view kCubeGlyph = "\xDB\xDB";
 inline constexpr std::string_view kShadeGlyph = "\xB0\xB0";
 
-// Side-panel places of the values; every value is written in colour 7.
+// Side-panel places: the panel's texts start at its left edge, and the values
+// follow the six-character labels; every value is written in colour 7.
+inline constexpr int kPanelColumn = 50;
 inline constexpr int kScoreRow = 4;
 inline constexpr int kLevelRow = 5;
 inline constexpr int kRowsRow = 6;
 inline constexpr int kSoundRow = 7;
-inline constexpr int kPanelValueColumn = 56;
+inline constexpr int kPanelValueColumn = kPanelColumn + 6;
 inline constexpr int kPanelColour = 7;
 
 // One Well cell at its screen place, in the colour the cell holds (0 blanks it).

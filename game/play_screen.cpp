@@ -13,7 +13,6 @@ constexpr int kLabelColour = 4;
 constexpr int kKeyColour = 14;
 constexpr int kRightWallColumn = 46;
 constexpr int kPromptRow = 17;
-constexpr int kPromptColumn = 50;
 
 void drawWallsAndFloor(Console& console, const GameSettings& settings) {
     const int leftWall = kRightWallColumn - 2 * static_cast<int>(settings.wellWidth);
@@ -38,20 +37,20 @@ void drawSidePanel(Game& game) {
     const std::pair<int, const char*> labels[] = {{kScoreRow, "Score:"}, {kLevelRow, "Level:"}, {kRowsRow, "Rows :"}};
     const float values[] = {game.score, game.level, game.rows};
     for (int i = 0; i < 3; ++i) {
-        writeAt(console, labels[i].first, 50, kLabelColour, labels[i].second);
+        writeAt(console, labels[i].first, kPanelColumn, kLabelColour, labels[i].second);
         writePanelValue(console, labels[i].first, values[i]);
     }
-    writeAt(console, kSoundRow, 50, kLabelColour, "Sound: ");
+    writeAt(console, kSoundRow, kPanelColumn, kLabelColour, "Sound: ");
     writeSoundState(console, game.soundOn);
 
-    writeAt(console, 9, 50, kKeyColour, "Keys:");
+    writeAt(console, 9, kPanelColumn, kKeyColour, "Keys:");
     writeAt(console, 10, 51, kKeyColour, "\x18");
     writeAt(console, 11, 51, kKeyColour, "\x1B\x1A");
     writeAt(console, 12, 51, kKeyColour, "Space");
     writeAt(console, 10, 56, kPanelColour, "   Rotate cube shapes");
     writeAt(console, 11, 57, kPanelColour, "  Move the cube sideways");
     writeAt(console, 12, 56, kPanelColour, "   Place the cube");
-    writeAt(console, 13, 50, kKeyColour, " Esc     Quit to DOS");
+    writeAt(console, 13, kPanelColumn, kKeyColour, " Esc     Quit to DOS");
 }
 
 }  // namespace
@@ -59,13 +58,13 @@ void drawSidePanel(Game& game) {
 Step startPlayScreen(Game& game) {
     Console& console = game.console;
     console.clearScreen();
-    writeAt(console, 21, 50, kPanelColour, kVersionLine);
-    writeAt(console, 22, 50, kPanelColour, kCreditLine);
+    writeAt(console, 21, kPanelColumn, kPanelColour, kVersionLine);
+    writeAt(console, 22, kPanelColumn, kPanelColour, kCreditLine);
     game.settings = settingsFor(game.wellSize, game.gameSpeed, game.skillLevel);
     drawWallsAndFloor(console, game.settings);
     drawSidePanel(game);
 
-    writeAt(console, kPromptRow, kPromptColumn, kPanelColour, "Choose level (0-9)?");
+    writeAt(console, kPromptRow, kPanelColumn, kPanelColour, "Choose level (0-9)?");
     for (;;) {
         game.lastKey = console.readKey();
         const Key key = game.lastKey;
@@ -74,7 +73,7 @@ Step startPlayScreen(Game& game) {
         if (key.isNone()) console.pause(Pause::UntilKey);
     }
     game.level = static_cast<float>(game.lastKey.code - '0');
-    writeAt(console, kPromptRow, kPromptColumn, kPanelColour, std::string(25, ' '));
+    writeAt(console, kPromptRow, kPanelColumn, kPanelColour, std::string(25, ' '));
     writePanelValue(console, kLevelRow, game.level);
     return Step::DealPiece;
 }

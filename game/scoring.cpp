@@ -76,9 +76,8 @@ bool removeRowIfComplete(Game& game, int y, float& landingRowCount) {
 
 void awardTripleBonus(Game& game, float& landingRowCount) {
     game.score += 50 * game.level;
-    game.console.locate(kScoreRow, 50);
-    game.console.setColour(kPanelColour);
-    game.console.write("Score:" + defaultNumberForm(game.score) + "(Triple Bonus)");
+    writeAt(game.console, kScoreRow, kPanelColumn, kPanelColour,
+            "Score:" + defaultNumberForm(game.score) + "(Triple Bonus)");
     if (game.soundOn) game.console.playTune(kTripleBonusTune);
     landingRowCount = 0;
 }
