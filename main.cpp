@@ -3,14 +3,24 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "console/files.h"
 #include "console/random.h"
 #include "console/terminal/sound_card.h"
 #include "console/terminal/terminal_console.h"
+#include "flow/command_line.h"
 #include "flow/run.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const trelk::CommandLineAnswer answer = trelk::answerCommandLine(arguments, TRELK_VERSION);
+        !answer.play) {
+        std::fputs(answer.standardOutput.c_str(), stdout);
+        std::fputs(answer.standardError.c_str(), stderr);
+        return answer.exitStatus;
+    }
     try {
         trelk::TerminalConsole console(trelk::openSoundCard);
         trelk::DirectoryFileStore files(".");

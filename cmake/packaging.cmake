@@ -1,0 +1,62 @@
+# Installing and packaging: `cmake --install` puts the game, its manual page,
+# a desktop entry and the README in the usual places, and `cpack -G DEB` in
+# the build tree turns the same install into a Debian package.
+
+include(GNUInstallDirs)
+
+# Debian keeps games in /usr/games; everywhere else bin/ is the place.
+option(TRELK_GAMES_LAYOUT "Install the game into games/ as Debian's games are" OFF)
+if(TRELK_GAMES_LAYOUT)
+  set(TRELK_INSTALL_BINDIR games)
+else()
+  set(TRELK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+# GNUInstallDirs would name the folder after the project, "Trelk"; a Debian
+# package's documentation lives under the package's own lower-case name.
+set(TRELK_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/trelk)
+
+# Manual pages are installed compressed, and without a time stamp in the
+# gzip header, so that two builds of one source give the same package.
+find_program(TRELK_GZIP gzip REQUIRED)
+set(TRELK_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/trelk.6)
+add_custom_command(OUTPUT trelk.6.gz
+                   COMMAND ${TRELK_GZIP} -9 -n -c ${TRELK_MAN_PAGE} > trelk.6.gz
+                   DEPENDS ${TRELK_MAN_PAGE}
+                   COMMENT "Compressing the manual page")
+add_custom_target(trelk_man_page ALL DEPENDS trelk.6.gz)
+
+install(TARGETS trelk RUNTIME DESTINATION ${TRELK_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/trelk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/data/trelk.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TRELK_INSTALL_DOCDIR})
+
+# The Debian package. Depends comes from the libraries the binary links
+# (dpkg-shlibdeps); the sound library is opened at run time only where a
+# sound output exists, so it is a recommendation, not a dependency.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trelk)
+set(CPACK_PACKAGE_VENDOR "The Trelk Team")
+set(CPACK_PACKAGE_CONTACT "The Trelk Team <trelk@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-cubes puzzle game for the terminal")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Trelk drops pieces of up to nine cubes into a well, one at a time. Move
+and turn each piece as it falls: a row of the well that fills up is
+removed and scores, three rows with one piece earn a bonus, and the
+pieces fall faster as the level rises. Each player keeps a choice of
+pieces, a speed, a skill level and one of three well sizes, and the ten
+best games are kept in a table of scores.
+
+It runs in a terminal of 80 by 24 characters or more, in colour where
+the terminal has it, with sound where a sound output is reachable.]=])
+set(CPACK_DEBIAN_PACKAGE_NAME trelk)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libsdl2-2.0-0)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,35 @@
+# `cmake --install` into a staging directory gives the game, its manual page,
+# the desktop entry and the README, each where a system looks for it.
+source "$(dirname "$0")/ship_lib.sh" "$@"
+
+stage=$SHIP_TMP/stage
+DESTDIR=$stage "$CMAKE" --install "$SHIP_BUILD" --prefix /usr >"$SHIP_TMP/install.log" 2>&1 ||
+    { cat "$SHIP_TMP/install.log" >&2; ship_fail "cmake --install failed"; }
+
+bindir=$(sed -n 's/^TRELK_GAMES_LAYOUT:BOOL=//p' "$SHIP_BUILD/CMakeCache.txt")
+case $bindir in ON | TRUE | YES | 1) bindir=games ;; *) bindir=bin ;; esac
+binary=$stage/usr/$bindir/trelk
+[[ -x $binary ]] || ship_fail "no executable trelk in usr/$bindir"
+[[ $("$binary" --version) == "Trelk "* ]] || ship_fail "the installed binary does not answer --version"
+
+page=$stage/usr/share/man/man6/trelk.6.gz
+[[ -f $page ]] || ship_fail "no manual page at usr/share/man/man6/trelk.6.gz"
+ship_expect_man_page_renders "$page"
+zcat "$page" | groff -man -Tutf8 2>/dev/null | grep -q 'trelk - falling-cubes puzzle game' ||
+    ship_fail "the installed manual page has no NAME line"
+
+entry=$stage/usr/share/applications/trelk.desktop
+[[ -f $entry ]] || ship_fail "no desktop entry at usr/share/applications/trelk.desktop"
+for line in '[Desktop Entry]' 'Type=Application' 'Exec=trelk' 'Terminal=true'; do
+    grep -qxF "$line" "$entry" || ship_fail "the desktop entry has no line $line"
+done
+grep -qE '^Categories=(.*;)?Game;' "$entry" || ship_fail "the desktop entry is not in the Game category"
+
+[[ -f $stage/usr/share/doc/trelk/README.md ]] || ship_fail "no README in usr/share/doc/trelk"
+
+# Nothing else is installed: no test programs, no libraries, no headers.
+unexpected=$(cd "$stage" && find . -type f | sort | grep -vxF -e "./usr/$bindir/trelk" \
+    -e ./usr/share/man/man6/trelk.6.gz -e ./usr/share/applications/trelk.desktop \
+    -e ./usr/share/doc/trelk/README.md || true)
+[[ -z $unexpected ]] || ship_fail "unexpected files installed: $unexpected"
+echo PASS

@@ -1,0 +1,79 @@
+# `cpack -G DEB` gives a package with the right files and relations, which
+# dpkg installs into a scratch root and removes again without a trace.
+source "$(dirname "$0")/ship_lib.sh" "$@"
+
+"$CPACK" --config "$SHIP_BUILD/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/out" >"$SHIP_TMP/cpack.log" 2>&1 ||
+    { cat "$SHIP_TMP/cpack.log" >&2; ship_fail "cpack failed"; }
+debs=("$SHIP_TMP"/out/trelk_*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || ship_fail "cpack made no single trelk_*.deb: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == trelk ]] || ship_fail "package name \"$(field Package)\""
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$SHIP_BUILD/CMakeCache.txt")
+[[ $(field Version) == "$version-"* ]] || ship_fail "version \"$(field Version)\", the project is $version"
+[[ $(field Section) == games ]] || ship_fail "section \"$(field Section)\""
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || ship_fail "architecture \"$(field Architecture)\""
+description=$(field Description)
+[[ $(wc -l <<<"$description") -ge 3 ]] || ship_fail "no long description: $description"
+while IFS= read -r line; do
+    ((${#line} <= 80)) || ship_fail "a description line is ${#line} characters long: $line"
+done <<<"$description"
+
+# Depends names the package of every library the binary needs, and nothing
+# more: the sound library, opened only at run time, is a recommendation.
+depends=$(field Depends)
+packaged=$SHIP_TMP/binary
+dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards '*/trelk' >"$packaged"
+needs_package() {
+    local library=$1 package=$2
+    if readelf -d "$packaged" | grep -q "Shared library: \[$library"; then
+        [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
+            ship_fail "the binary needs $library, Depends lacks $package: $depends"
+    else
+        [[ ", $depends," != *", $package "* ]] || ship_fail "Depends names $package, which the binary does not need"
+    fi
+}
+needs_package libc.so.6 libc6
+needs_package libncursesw.so.6 libncursesw6
+needs_package libtinfo.so.6 libtinfo6
+needs_package libstdc++.so.6 libstdc++6
+readelf -d "$packaged" | grep -Eq 'Shared library: \[lib(ncursesw|tinfo)' ||
+    ship_fail "the binary links no curses library"
+[[ $depends != *sdl* && $depends != *SDL* ]] || ship_fail "Depends names the sound library: $depends"
+[[ $(field Recommends) == libsdl2-2.0-0 ]] || ship_fail "Recommends \"$(field Recommends)\""
+
+# The files: exactly the install, under /usr.
+dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$SHIP_TMP/files"
+binary=$(grep -Ex '\./usr/(bin|games)/trelk' "$SHIP_TMP/files") || ship_fail "no trelk in usr/bin or usr/games"
+sort >"$SHIP_TMP/expected" <<LIST
+$binary
+./usr/share/applications/trelk.desktop
+./usr/share/doc/trelk/README.md
+./usr/share/man/man6/trelk.6.gz
+LIST
+diff "$SHIP_TMP/expected" "$SHIP_TMP/files" >&2 || ship_fail "the package's file list differs"
+
+# A scratch root with its own dpkg database: install, check, remove.
+root=$SHIP_TMP/root admin=$SHIP_TMP/admin
+mkdir -p "$root" "$admin"/{info,updates,triggers}
+touch "$admin/status" "$admin/available"
+scratch_dpkg() {
+    dpkg --admindir="$admin" --instdir="$root" --log=/dev/null --force-depends \
+        --force-not-root --force-script-chrootless "$@" >>"$SHIP_TMP/dpkg.log" 2>&1 ||
+        { cat "$SHIP_TMP/dpkg.log" >&2; ship_fail "dpkg $*"; }
+}
+scratch_dpkg -i "$deb"
+[[ $(dpkg-query --admindir="$admin" -W -f='${Status}' trelk) == "install ok installed" ]] ||
+    ship_fail "dpkg does not count trelk as installed"
+(cd "$root" && find . -type f | sort) >"$SHIP_TMP/installed"
+diff "$SHIP_TMP/files" "$SHIP_TMP/installed" >&2 || ship_fail "the installed files differ from the package's"
+"$root/${binary#./}" --version | grep -qx "Trelk $version" ||
+    ship_fail "the installed binary does not answer --version"
+
+scratch_dpkg -r trelk
+left=$(cd "$root" && find . -mindepth 1)
+[[ -z $left ]] || ship_fail "dpkg -r left behind: $left"
+[[ $(dpkg-query --admindir="$admin" -W -f='${Status}' trelk 2>/dev/null) != *installed* ]] ||
+    ship_fail "dpkg still counts trelk as installed"
+echo PASS
