@@ -5,11 +5,11 @@
 
 namespace trelk {
 
-void SoundSynth::enqueue(std::span<const SoundEvent> events) {
+void SoundSynth::enqueue(std::span<const SoundEvent> events, long backlog) {
     for (const SoundEvent& event : events) {
         if (!(event.seconds > 0) || !std::isfinite(event.seconds)) continue;
         const long samples = std::lround(event.seconds * kSampleRate);
-        if (samples <= 0 || queued_ + samples > kLongestQueueSamples) continue;
+        if (samples <= 0 || backlog + queued_ + samples > kLongestQueueSamples) continue;
         queued_ += samples;
         const bool audible = event.hertz >= kLowestAudibleHertz && event.hertz <= kHighestAudibleHertz;
         // Back-to-back silences merge, which keeps a long stretch of rests short in memory.

@@ -1,6 +1,6 @@
 #pragma once
 // The square-wave synthesiser behind the sound card: a queue of timed sounds
-// and silences rendered on demand as 48 kHz mono 16-bit samples. It holds no
+// and silences rendered as 48 kHz mono 16-bit samples. It holds no
 // lock and knows no device; whoever shares it between threads guards it.
 
 #include <cstdint>
@@ -28,9 +28,13 @@ inline constexpr float kHighestAudibleHertz = 20000.0f;
 
 class SoundSynth {
 public:
-    void enqueue(std::span<const SoundEvent> events);
+    // Sounds that would take the queue beyond its longest are dropped; the
+    // backlog is what waits elsewhere already (in the device's own queue)
+    // and counts towards it.
+    void enqueue(std::span<const SoundEvent> events, long backlog = 0);
     void clear();                        // drops the queue and the sound now playing
     bool idle() const { return queue_.empty(); }
+    long queuedSamples() const { return queued_; }
     // Fills `out` with the next samples; silence once the queue runs dry.
     void render(std::span<std::int16_t> out);
 

@@ -23,6 +23,11 @@ bool AudioLibrary::load(const char* libraryName) {
                           bind(handle, "SDL_QuitSubSystem", quitSubSystem) &&
                           bind(handle, "SDL_OpenAudioDevice", openAudioDevice) &&
                           bind(handle, "SDL_PauseAudioDevice", pauseAudioDevice) &&
+                          bind(handle, "SDL_LockAudioDevice", lockAudioDevice) &&
+                          bind(handle, "SDL_UnlockAudioDevice", unlockAudioDevice) &&
+                          bind(handle, "SDL_QueueAudio", queueAudio) &&
+                          bind(handle, "SDL_GetQueuedAudioSize", getQueuedAudioSize) &&
+                          bind(handle, "SDL_ClearQueuedAudio", clearQueuedAudio) &&
                           bind(handle, "SDL_CloseAudioDevice", closeAudioDevice) &&
                           bind(handle, "SDL_Quit", quit);
     if (!complete) {

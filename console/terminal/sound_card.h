@@ -2,15 +2,12 @@
 // The sound card: SDL2 audio, loaded and opened on a thread of its own so
 // that start-up never waits for it. Until the device is open, and for good
 // when there is no library or no device, it is a silent speaker with the same
-// waits. SDL never writes to the terminal and never takes the signals.
+// waits. SDL never writes to the terminal and never takes the signals, and
+// the end never waits for it.
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "console/sound_speaker.h"
 #include "console/speaker.h"
 
 namespace trelk {
@@ -20,10 +17,18 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 class SoundCard final : public Speaker {
 public:
     enum class State { Starting, Playing, Silent };
+    // What the sound thread last did with the device.
+    struct Status {
+        State state = State::Starting;
+        bool sounding = false;   // the device runs; else it is paused and its thread parked
+        long queuedSamples = 0;  // in SDL's queue, not yet played
+        int resumes = 0;         // how often it went from paused to sounding
+    };
 
     explicit SoundCard(std::string library = kSdlLibrary);
-    // Drops whatever is still queued, closes the device and waits for the
-    // audio thread: the program ends without a tail of sound.
+    // Drops whatever is still queued and lets the sound thread close the
+    // device on its own, without waiting for it: a thread still starting, or
+    // held up inside the sound library, never holds up the program's end.
     ~SoundCard() override;
     SoundCard(const SoundCard&) = delete;
     SoundCard& operator=(const SoundCard&) = delete;
@@ -34,19 +39,16 @@ public:
 
     // Blocks until the card is playing or known to be silent.
     State waitUntilSettled() const;
+    Status status() const;
+
+    struct Shared;
 
 private:
-    void run(const std::string& library);
-    void settle(State state);
-
-    SynthSpeaker speaker_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    State state_ = State::Starting;
-    bool closing_ = false;
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;  // with the sound thread, which may outlive the card
 };
 
+// The sound card where this machine could play a sound, else a silent
+// speaker, without the sound library ever loaded.
 std::unique_ptr<Speaker> openSoundCard();
 
 }  // namespace trelk

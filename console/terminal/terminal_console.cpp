@@ -161,27 +161,37 @@ struct TerminalConsole::Display {
 
 TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
     : session_(std::make_unique<TerminalSession>()),
-      speaker_(openSpeaker ? openSpeaker() : std::make_unique<SilentSpeaker>()),
+      openSpeaker_(openSpeaker),
       display_(std::make_unique<Display>(session_->utf8())) {
     display_->redraw(screen_);
 }
 
+// The terminal is given back before the sound card goes, and the card's end
+// never waits for the sound library: however it ends, the program ends at once.
 TerminalConsole::~TerminalConsole() {
     if (speaker_) speaker_->stop();
+    display_.reset();
+    session_.reset();
+    speaker_.reset();
 }
 
 void TerminalConsole::close() {
     if (!session_) return;
-    speaker_->stop();
-    speaker_.reset();
+    if (speaker_) speaker_->stop();
     const bool keepText = session_->usesAlternateScreen();
     const bool utf8 = session_->utf8();
     display_.reset();
     session_.reset();
+    speaker_.reset();
     if (keepText) {
         std::fputs(screenText(screen_, utf8).c_str(), stdout);
         std::fflush(stdout);
     }
+}
+
+void TerminalConsole::openSpeakerOnce() {
+    if (speaker_) return;
+    speaker_ = openSpeaker_ ? openSpeaker_() : std::make_unique<SilentSpeaker>();
 }
 
 void TerminalConsole::throwIfInterrupted() const {
@@ -239,6 +249,7 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
             if (now >= *deadline) return;
             sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
         }
+        openSpeakerOnce();   // the screen is out: the sound card may start now
         switch (session_->wait(static_cast<int>(sleep.count()), endOnKey)) {
         case TerminalSession::Wake::Hangup:
             throw ProgramInterrupted{SIGHUP};
@@ -331,11 +342,13 @@ void TerminalConsole::pause(Pause kind) {
 
 void TerminalConsole::tone(float hertz, float ticks) {
     throwIfInterrupted();
+    openSpeakerOnce();
     waitFor(speaker_->tone(hertz, ticks));
 }
 
 void TerminalConsole::playTune(std::string_view macro) {
     throwIfInterrupted();
+    openSpeakerOnce();
     waitFor(speaker_->playTune(macro));
 }
 

@@ -22,8 +22,10 @@ inline constexpr std::chrono::milliseconds kKeyboardPassPause{2};
 inline constexpr std::chrono::milliseconds kBlinkPause{250};
 inline constexpr std::chrono::milliseconds kTripleBonusPause{150};
 
-// Opens the speaker once the terminal is set up, so that whatever the sound
-// library prints while it starts never reaches the screen.
+// Opens the speaker once the first screen has gone out (at the first wait,
+// or the first sound if that comes sooner): the terminal is set up by then,
+// so that nothing the sound library prints reaches the screen, and the
+// first picture never shares the processor with the sound library loading.
 using SpeakerOpener = std::unique_ptr<Speaker> (*)();
 
 class TerminalConsole final : public Console {
@@ -67,10 +69,13 @@ private:
     // key ends it, else keys stay queued for later.
     void waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey);
     void waitFor(std::chrono::milliseconds length);
+    void openSpeakerOnce();
 
     ScreenModel screen_;
     std::unique_ptr<TerminalSession> session_;
-    std::unique_ptr<Speaker> speaker_;  // closed before the terminal is given back
+    // Opened late and let go after the terminal is given back.
+    SpeakerOpener openSpeaker_;
+    std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Display> display_;
     std::deque<Key> typed_;
     int emptyReadableWakes_ = 0;

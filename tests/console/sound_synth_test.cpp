@@ -188,28 +188,51 @@ TEST(SpeakerWait, SynthSpeakerKeepsTheSilentSpeakersWaits) {
     same([](Speaker& s) { return s.tone(600, 1); });
     same([](Speaker& s) { return s.playTune("mbt500o4cfcdce"); });
     same([](Speaker& s) { return s.tone(100, 1); });
-    EXPECT_TRUE(mute.idle());
-    EXPECT_FALSE(audible.idle());
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_EQ(mute.takeWork(now), SynthSpeaker::Work{});
+    // What the audible one posted is what the plans hold, in order.
+    SoundPlanner planner;
+    std::vector<SoundEvent> planned;
+    for (const SoundPlanner::Plan& plan : {planner.tone(100, 1), planner.tune("t200l8cde"), planner.tone(600, 1),
+                                           planner.tune("mbt500o4cfcdce"), planner.tone(100, 1)})
+        planned.insert(planned.end(), plan.events.begin(), plan.events.end());
+    EXPECT_EQ(audible.takeWork(now).events, planned);
 }
 
-TEST(SynthSpeaker, QueuesOnlyWhileAudibleAndStopDropsItAll) {
+// What the sound thread is handed: the planned sounds in order, a drop that
+// discards what it has not taken yet, and after the end nothing but the end.
+TEST(SynthSpeaker, PostsSoundsInOrderAndStopDropsWhatWaits) {
+    const auto now = std::chrono::steady_clock::now();
     SynthSpeaker speaker;
     speaker.tone(100, 1);
-    EXPECT_TRUE(speaker.idle());   // before the device is up: not heard later either
+    EXPECT_EQ(speaker.takeWork(now), SynthSpeaker::Work{}) << "posted before the device was up";
 
     speaker.setAudible(true);
+    speaker.tone(100, 1);
+    speaker.tone(600, 1);
+    const SynthSpeaker::Work two = speaker.takeWork(now);
+    ASSERT_EQ(two.events.size(), 2u);
+    EXPECT_EQ(two.events[0].hertz, 100);
+    EXPECT_EQ(two.events[1].hertz, 600);
+    EXPECT_FALSE(two.drop);
+    EXPECT_EQ(speaker.takeWork(now), SynthSpeaker::Work{}) << "taken twice";
+
     speaker.playTune("mbt500o4cfcdce");
-    std::vector<std::int16_t> buffer(4800);
-    speaker.render(buffer);
-    EXPECT_FALSE(speaker.idle());
     speaker.stop();
-    EXPECT_TRUE(speaker.idle());
-    speaker.render(buffer);
-    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int s) { return s == 0; }));
+    speaker.tone(600, 1);
+    const SynthSpeaker::Work dropped = speaker.takeWork(now);
+    EXPECT_TRUE(dropped.drop);
+    ASSERT_EQ(dropped.events.size(), 1u) << "the tune was not dropped, or the tone after the stop was";
+    EXPECT_EQ(dropped.events[0].hertz, 600);
 
     speaker.tone(100, 1);
-    speaker.setAudible(false);   // the device went away
-    EXPECT_TRUE(speaker.idle());
+    speaker.close();
+    speaker.tone(100, 1);
+    const SynthSpeaker::Work end = speaker.takeWork(std::nullopt);
+    EXPECT_TRUE(end.closing);
+    EXPECT_TRUE(end.drop);
+    EXPECT_TRUE(end.events.empty());
+    EXPECT_TRUE(speaker.takeWork(std::nullopt).closing) << "asked again, the end did not hold";
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace trelk {
 namespace {
@@ -89,6 +91,20 @@ INSTANTIATE_TEST_SUITE_P(NoSound, SilentCard, ::testing::Values(
     SilentCase{"UnknownDriver", kSdlLibrary, "trelk-no-such-driver"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The signals each thread of the process blocks, from /proc, but for the
+// thread that asks.
+std::vector<std::uint64_t> otherThreadsBlocked() {
+    std::vector<std::uint64_t> masks;
+    const std::string self = std::to_string(::gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("SigBlk:")) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+    }
+    return masks;
+}
+
 TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     SilentSpeaker silent;
@@ -102,6 +118,14 @@ TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
         ::sigaction(signal, nullptr, &action);
         EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
     }
+    // Neither the sound thread nor SDL's own threads may take a signal: the
+    // handlers belong to the game's thread.
+    const std::vector<std::uint64_t> masks = otherThreadsBlocked();
+    ASSERT_GE(masks.size(), 2u) << "no sound thread and SDL thread to look at";
+    for (std::uint64_t mask : masks)
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE})
+            EXPECT_TRUE(mask & (std::uint64_t{1} << (signal - 1))) << "signal " << signal << " open, mask " << std::hex
+                                                                    << mask;
 }
 
 // The disk driver announces itself and its file through SDL's log; none of
@@ -123,17 +147,49 @@ TEST(SoundCard, SdlWritesNothingToTheTerminal) {
     std::filesystem::remove(file);
 }
 
-TEST(SoundCard, EndsAtOnceWithALongTuneQueued) {
+// Polls the card until its status passes the test; false after a few seconds.
+bool becomes(const SoundCard& card, const std::function<bool(const SoundCard::Status&)>& test) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!test(card.status())) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+bool quiet(const SoundCard::Status& status) { return !status.sounding && status.queuedSamples == 0; }
+
+// The device runs only while there is something to hear: paused from the
+// start, sounding with the first sound, paused again once it has played out,
+// and a stop drops a long tune from SDL's queue at once.
+TEST(SoundCard, SoundsOnlyWhileItsQueueHoldsSound) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    auto card = std::make_unique<SoundCard>();
-    ASSERT_EQ(card->waitUntilSettled(), SoundCard::State::Playing);
-    EXPECT_EQ(card->playTune("mb t32 l1 cdefgab"), milliseconds{0});
-    card.reset();   // the tune's minute of notes is dropped, not played out
+    SoundCard card;
+    ASSERT_EQ(card.waitUntilSettled(), SoundCard::State::Playing);
+    EXPECT_TRUE(quiet(card.status()));
+    EXPECT_EQ(card.status().resumes, 0);
+
+    EXPECT_EQ(card.tone(100, 1), milliseconds{55});
+    EXPECT_TRUE(becomes(card, [](const auto& s) { return s.resumes == 1 && quiet(s); }))
+        << "the tone did not play, or the device kept running after it";
+
+    // Seven whole notes at 32 a minute: nearly a minute in the background.
+    EXPECT_EQ(card.playTune("mb t32 l1 cdefgab"), milliseconds{0});
+    ASSERT_TRUE(becomes(card, [](const auto& s) { return s.sounding && s.queuedSamples > 0; }));
+    EXPECT_GT(card.status().queuedSamples, 40L * kSampleRate);
+    card.stop();
+    EXPECT_TRUE(becomes(card, quiet)) << "the tune was not dropped";
+    EXPECT_EQ(card.status().resumes, 2);
+
+    // After the stop the card plays again.
+    card.tone(600, 1);
+    EXPECT_TRUE(becomes(card, [](const auto& s) { return s.resumes == 3 && quiet(s); }));
 }
 
 TEST(SoundCard, FactoryGivesASpeaker) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::unique_ptr<Speaker> speaker = openSoundCard();
+    EXPECT_NE(dynamic_cast<SoundCard*>(speaker.get()), nullptr) << "a chosen driver did not get the sound card";
     EXPECT_EQ(speaker->tone(100, 1), milliseconds{55});
 }
 
