@@ -40,7 +40,7 @@ void idleKeyboardPass(benchmark::State& state) {
     for (auto _ : state) {
         console.pushKey(Key::none());
         game.fallCounter = 0;
-        benchmark::DoNotOptimize(performGameStep(performGameStep(Step::PollKeys, game), game));
+        benchmark::DoNotOptimize(performGameStep(performGameStep(GameStep::PollKeys, game), game));
     }
 }
 BENCHMARK(idleKeyboardPass);
@@ -55,7 +55,7 @@ void movingKeyboardPass(benchmark::State& state) {
     for (auto _ : state) {
         console.pushKey(right ? keys::right : keys::left);
         right = !right;
-        benchmark::DoNotOptimize(performGameStep(performGameStep(Step::PollKeys, game), game));
+        benchmark::DoNotOptimize(performGameStep(performGameStep(GameStep::PollKeys, game), game));
     }
 }
 BENCHMARK(movingKeyboardPass);
@@ -90,11 +90,11 @@ void wholeHeadlessGame(benchmark::State& state) {
         SeededRandom random(static_cast<std::uint32_t>(keys()));
         Game game(console, random);
         console.pushKey(Key::plain('5'));
-        Step step = Step::PlayScreen;
-        while (isGameStep(step)) {
+        GameStep step = GameStep::PlayScreen;
+        while (!isGameEnd(step)) {
             if (console.keysLeft() == 0)
                 for (int i = 0; i < 256; ++i) console.pushKey(choices[keys() % 6]);
-            if (step == Step::DealPiece) ++pieces;
+            if (step == GameStep::DealPiece) ++pieces;
             step = performGameStep(step, game);
         }
         benchmark::DoNotOptimize(game.score);

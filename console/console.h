@@ -89,6 +89,12 @@ public:
     // comma gets "Redo from start" and is asked again.
     virtual std::string inputLine(std::string_view prompt) = 0;
     virtual void pause(Pause kind) = 0;
+    // Up to `passes` idle passes of the keyboard loop, slept as one wait (the
+    // first pass's key read has already come up empty). Ends when a key
+    // arrives or the last pass is over; returns the passes that went by,
+    // 1..passes: all of them when no key came, else up to and including the
+    // pass during which the key arrived. Each pass is one KeyboardPass long.
+    virtual int idlePasses(int passes) = 0;
 
     // A tick is 1/18.2 s. The caller waits for the tone's end unless a tune
     // has switched background music on.

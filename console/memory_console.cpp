@@ -1,5 +1,8 @@
 #include "console/memory_console.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "console/line_input.h"
 
 namespace trelk {
@@ -39,7 +42,21 @@ void MemoryConsole::setTextViewport(int top, int bottom) { screen_.setTextViewpo
 void MemoryConsole::clearTextViewport() { screen_.clearTextViewport(); }
 void MemoryConsole::resetTextViewport() { screen_.resetTextViewport(); }
 
+void MemoryConsole::scheduleKey(std::chrono::microseconds at, Key key) {
+    assert(script_.empty() && !key.isNone());
+    assert(arrivals_.empty() ? at >= now_ : at >= arrivals_.back().at);
+    timed_ = true;
+    arrivals_.push_back({at, key});
+}
+
 Key MemoryConsole::readKey() {
+    if (timed_) {
+        if (arrivals_.empty() || arrivals_.front().at > now_) return Key::none();
+        const Key key = arrivals_.front().key;
+        arrivals_.pop_front();
+        ++keysRead_;
+        return key;
+    }
     if (script_.empty()) throw KeyScriptExhausted{};
     const Key key = script_.front();
     script_.pop_front();
@@ -49,7 +66,53 @@ Key MemoryConsole::readKey() {
 
 std::string MemoryConsole::inputLine(std::string_view prompt) { return editLine(*this, screen_, prompt); }
 
-void MemoryConsole::pause(Pause kind) { ++pauses_[kind]; }
+void MemoryConsole::pause(Pause kind) {
+    ++pauses_[kind];
+    if (!timed_) return;
+    const bool keyDue = !arrivals_.empty();
+    switch (kind) {
+    case Pause::KeyboardPass: {
+        const auto end = now_ + kKeyboardPass;
+        now_ = keyDue ? std::clamp(arrivals_.front().at, now_, end) : end;
+        return;
+    }
+    case Pause::UntilKey:
+        if (!keyDue) throw KeyScriptExhausted{};
+        now_ = std::max(now_, arrivals_.front().at);
+        return;
+    case Pause::Blink:
+    case Pause::TripleBonus: return;
+    }
+}
+
+int MemoryConsole::idlePasses(int passes) {
+    assert(passes >= 1);
+    ++idleWaits_;
+    int passed = 1;  // the pass whose key read came up empty
+    if (!timed_) {
+        // The script's further none() entries are the further passes.
+        while (passed < passes && !script_.empty() && script_.front().isNone()) {
+            script_.pop_front();
+            ++keysRead_;
+            ++passed;
+        }
+    } else {
+        const auto start = now_;
+        const auto deadline = start + passes * kKeyboardPass;
+        if (!arrivals_.empty() && arrivals_.front().at <= deadline) {
+            // The key arrives during pass ceil(elapsed / pass): a key that
+            // comes exactly as a pass ends is read by the next pass's read.
+            now_ = std::max(arrivals_.front().at, start);
+            const auto elapsed = (now_ - start).count();
+            passed = std::max<int>(1, static_cast<int>((elapsed + kKeyboardPass.count() - 1) / kKeyboardPass.count()));
+        } else {
+            now_ = deadline;
+            passed = passes;
+        }
+    }
+    idlePassesAccounted_ += static_cast<std::size_t>(passed);
+    return passed;
+}
 
 void MemoryConsole::tone(float hertz, float ticks) { tones_.push_back(Tone{hertz, ticks}); }
 

@@ -3,6 +3,7 @@
 // recorded sounds and pauses, and no waiting at all. Every screen test runs
 // on it and reads text and colour at exact places.
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
@@ -39,8 +40,22 @@ public:
     void pushKeys(std::initializer_list<Key> keys);
     void pushText(std::string_view typed);            // plain keys, one per byte
     void pushIdle(std::size_t passes);                // that many Key::none()
-    std::size_t keysLeft() const { return script_.size(); }
+    std::size_t keysLeft() const { return script_.size() + arrivals_.size(); }
     std::size_t keysRead() const { return keysRead_; }
+
+    // Timed keys, in place of the script: each key arrives at its time on a
+    // virtual clock that starts at 0, and readKey() returns the keys whose
+    // time has come, in order (none when none has). A keyboard pass lasts
+    // kKeyboardPass and ends early when a key arrives; a wait for a key lasts
+    // until the next one (and throws KeyScriptExhausted when none is left);
+    // keys, drawing and every other wait take no time. Times never go back.
+    static constexpr std::chrono::microseconds kKeyboardPass{2000};
+    void scheduleKey(std::chrono::microseconds at, Key key);
+    std::chrono::microseconds now() const { return now_; }
+
+    // The calls to idlePasses(), and the passes they accounted.
+    std::size_t idleWaits() const { return idleWaits_; }
+    std::size_t idlePassesAccounted() const { return idlePassesAccounted_; }
 
     void setClock(float secondsSinceMidnight) { clock_ = secondsSinceMidnight; }
 
@@ -67,6 +82,7 @@ public:
     Key readKey() override;
     std::string inputLine(std::string_view prompt) override;
     void pause(Pause kind) override;
+    int idlePasses(int passes) override;
     void tone(float hertz, float ticks) override;
     void playTune(std::string_view macro) override;
     float clock() override { return clock_; }
@@ -75,6 +91,15 @@ private:
     ScreenModel screen_;
     std::deque<Key> script_;
     std::size_t keysRead_ = 0;
+    struct Arrival {
+        std::chrono::microseconds at;
+        Key key;
+    };
+    std::deque<Arrival> arrivals_;
+    bool timed_ = false;
+    std::chrono::microseconds now_{0};
+    std::size_t idleWaits_ = 0;
+    std::size_t idlePassesAccounted_ = 0;
     std::vector<Tone> tones_;
     std::vector<std::string> tunes_;
     std::map<Pause, std::size_t> pauses_;  // a kind never paused is absent

@@ -16,21 +16,8 @@ Step perform(Step step, Run& run) {
     case Step::NewPlayerMenu:       return newPlayerMenu(run);
     case Step::Reconfigure:         return reconfigure(run);
     case Step::ConfigureNew:        return configureNew(run);
-    case Step::PlayScreen:
-    case Step::DealPiece:
-    case Step::TryFall:
-    case Step::MoveDown:
-    case Step::PollKeys:
-    case Step::CheckFallTimer:
-    case Step::ToggleSound:
-    case Step::TryRotate:
-    case Step::TurnDone:
-    case Step::TryMoveRight:
-    case Step::TryMoveLeft:
-    case Step::ShiftInBoxRight:
-    case Step::ShiftInBoxLeft:
-    case Step::LandPiece:
-    case Step::SettleLanding:       return performGameStep(step, run.game);
+    case Step::PlayGame:
+        return playGame(run.game) == GameEnd::Over ? Step::HighScores : Step::QuitGame;
     case Step::HighScores:          return showHighScores(run);
     case Step::QuitGame:            return quitGame(run);
     case Step::Farewell:            return showFarewell(run);

@@ -10,9 +10,29 @@
 #include "console/files.h"
 #include "console/random.h"
 #include "game/game.h"
-#include "game/step.h"
 
 namespace trelk {
+
+// The program's steps. The screens hand control to one another; here each
+// hand-over is the step a function returns, and one loop (runProgram)
+// performs them, so the stack stays flat however many games are played. A
+// whole game is one step: the game runs its own steps (game/play.h).
+enum class Step {
+    // start-up and screens
+    TitleScreen,
+    AskInitials,
+    CheckConfiguration,
+    ReturningPlayerMenu,
+    NewPlayerMenu,
+    Reconfigure,        // configuration mode from the returning-player menu
+    ConfigureNew,       // configuration mode from the new-player menu
+    PlayGame,           // from the play screen to the end of the game
+    // after a game and on the way out
+    HighScores,
+    QuitGame,
+    Farewell,
+    Exit,
+};
 
 struct HighScoreEntry {
     std::string name = "<Empty>";

@@ -166,7 +166,7 @@ Step startGame(Run& run) {
     game.gameSpeed = run.configuration.gameSpeed;
     game.skillLevel = run.configuration.skillLevel;
     run.menuChoice = kPlay;
-    return Step::PlayScreen;
+    return Step::PlayGame;
 }
 
 }  // namespace trelk

@@ -32,7 +32,7 @@ int drawPieceNumber(RandomSource& random, const PieceSelection& selection) {
 
 float drawPieceColour(RandomSource& random) { return dealtNumber(random, kColourCount); }
 
-Step dealPiece(Game& game) {
+GameStep dealPiece(Game& game) {
     game.rowCompleted = false;
     game.dropping = false;
     game.autoDrops = 0;
@@ -46,16 +46,16 @@ Step dealPiece(Game& game) {
     piece.column = startingColumn(game.settings);
     piece.row = 1;
     drawPiece(game);
-    return Step::TryFall;
+    return GameStep::TryFall;
 }
 
-Step landPiece(Game& game) {
+GameStep landPiece(Game& game) {
     drawPiece(game);
     forEachCube(game.piece, [&](int x, int y) {
         float& cell = game.well.at(x, y);
         if (cell == 0) cell = game.piece.colour;
     });
-    return Step::SettleLanding;
+    return GameStep::SettleLanding;
 }
 
 }  // namespace trelk

@@ -20,10 +20,10 @@ float drawPieceColour(RandomSource& random);
 
 // The next piece in the preview box and at the top of the Well; the fall
 // test comes next, before any key is read.
-Step dealPiece(Game& game);
+GameStep dealPiece(Game& game);
 
 // Draws the piece where it rests and writes its cubes into the empty Well
 // cells it covers; the landing is settled next.
-Step landPiece(Game& game);
+GameStep landPiece(Game& game);
 
 }  // namespace trelk

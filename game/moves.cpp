@@ -31,41 +31,41 @@ void redrawWith(Game& game, const PieceMatrix& matrix, float column) {
 
 }  // namespace
 
-Step tryMoveRight(Game& game) {
-    if (blockedSideways(game, +1)) return Step::PollKeys;
-    if (game.piece.column == game.settings.wellWidth - 3) return Step::ShiftInBoxRight;
+GameStep tryMoveRight(Game& game) {
+    if (blockedSideways(game, +1)) return GameStep::PollKeys;
+    if (game.piece.column == game.settings.wellWidth - 3) return GameStep::ShiftInBoxRight;
     redrawWith(game, game.piece.matrix, game.piece.column + 1);
-    return Step::PollKeys;
+    return GameStep::PollKeys;
 }
 
-Step tryMoveLeft(Game& game) {
-    if (blockedSideways(game, -1)) return Step::PollKeys;
-    if (game.piece.column == 1) return Step::ShiftInBoxLeft;
+GameStep tryMoveLeft(Game& game) {
+    if (blockedSideways(game, -1)) return GameStep::PollKeys;
+    if (game.piece.column == 1) return GameStep::ShiftInBoxLeft;
     redrawWith(game, game.piece.matrix, game.piece.column - 1);
-    return Step::PollKeys;
+    return GameStep::PollKeys;
 }
 
-Step shiftInBoxRight(Game& game) {
-    if (hasCubeInColumn(game.piece.matrix, 3)) return Step::PollKeys;
+GameStep shiftInBoxRight(Game& game) {
+    if (hasCubeInColumn(game.piece.matrix, 3)) return GameStep::PollKeys;
     redrawWith(game, shiftedRight(game.piece.matrix), game.piece.column);
-    return Step::PollKeys;
+    return GameStep::PollKeys;
 }
 
-Step shiftInBoxLeft(Game& game) {
-    if (hasCubeInColumn(game.piece.matrix, 1)) return Step::PollKeys;
+GameStep shiftInBoxLeft(Game& game) {
+    if (hasCubeInColumn(game.piece.matrix, 1)) return GameStep::PollKeys;
     redrawWith(game, shiftedLeft(game.piece.matrix), game.piece.column);
-    return Step::PollKeys;
+    return GameStep::PollKeys;
 }
 
-Step tryRotate(Game& game) {
-    if (!boxIsEmpty(game)) return Step::PollKeys;
+GameStep tryRotate(Game& game) {
+    if (!boxIsEmpty(game)) return GameStep::PollKeys;
     Piece turned = game.piece;
     turned.matrix = turnedQuarter(game.piece.matrix);
     // The Well rows below the lowest cube row read empty, so the box test
     // alone would let a turn near the floor push cubes into it.
-    if (lowestCubeWellRow(turned) > Well::kLowestCubeRow) return Step::PollKeys;
+    if (lowestCubeWellRow(turned) > Well::kLowestCubeRow) return GameStep::PollKeys;
     redrawWith(game, turned.matrix, game.piece.column);
-    return Step::TurnDone;
+    return GameStep::TurnDone;
 }
 
 }  // namespace trelk

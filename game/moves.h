@@ -8,16 +8,16 @@
 
 namespace trelk {
 
-Step tryMoveRight(Game& game);
-Step tryMoveLeft(Game& game);
+GameStep tryMoveRight(Game& game);
+GameStep tryMoveLeft(Game& game);
 
 // At a wall the box can go no further, so the cubes move inside it. The cells
 // they move into were found empty by the move's own test.
-Step shiftInBoxRight(Game& game);
-Step shiftInBoxLeft(Game& game);
+GameStep shiftInBoxRight(Game& game);
+GameStep shiftInBoxLeft(Game& game);
 
 // Needs all nine cells of the box empty, whatever the shape uses, and keeps
 // every cube on the lowest row or above.
-Step tryRotate(Game& game);
+GameStep tryRotate(Game& game);
 
 }  // namespace trelk

@@ -8,39 +8,33 @@
 
 namespace trelk {
 
-bool isGameStep(Step step) { return step >= Step::PlayScreen && step <= Step::SettleLanding; }
-
-Step performGameStep(Step step, Game& game) {
+GameStep performGameStep(GameStep step, Game& game) {
     switch (step) {
-    case Step::PlayScreen: return startPlayScreen(game);
-    case Step::DealPiece: return dealPiece(game);
-    case Step::TryFall: return tryFall(game);
-    case Step::MoveDown: return moveDown(game);
-    case Step::PollKeys: return pollKeys(game);
-    case Step::CheckFallTimer: return checkFallTimer(game);
-    case Step::ToggleSound: return toggleSound(game);
-    case Step::TryRotate: return tryRotate(game);
-    case Step::TurnDone: return turnDone(game);
-    case Step::TryMoveRight: return tryMoveRight(game);
-    case Step::TryMoveLeft: return tryMoveLeft(game);
-    case Step::ShiftInBoxRight: return shiftInBoxRight(game);
-    case Step::ShiftInBoxLeft: return shiftInBoxLeft(game);
-    case Step::LandPiece: return landPiece(game);
-    case Step::SettleLanding: return settleLanding(game);
-    // Not steps of a game: the flow performs them.
-    case Step::TitleScreen:
-    case Step::AskInitials:
-    case Step::CheckConfiguration:
-    case Step::ReturningPlayerMenu:
-    case Step::NewPlayerMenu:
-    case Step::Reconfigure:
-    case Step::ConfigureNew:
-    case Step::HighScores:
-    case Step::QuitGame:
-    case Step::Farewell:
-    case Step::Exit: break;
+    case GameStep::PlayScreen:      return startPlayScreen(game);
+    case GameStep::DealPiece:       return dealPiece(game);
+    case GameStep::TryFall:         return tryFall(game);
+    case GameStep::MoveDown:        return moveDown(game);
+    case GameStep::PollKeys:        return pollKeys(game);
+    case GameStep::CheckFallTimer:  return checkFallTimer(game);
+    case GameStep::ToggleSound:     return toggleSound(game);
+    case GameStep::TryRotate:       return tryRotate(game);
+    case GameStep::TurnDone:        return turnDone(game);
+    case GameStep::TryMoveRight:    return tryMoveRight(game);
+    case GameStep::TryMoveLeft:     return tryMoveLeft(game);
+    case GameStep::ShiftInBoxRight: return shiftInBoxRight(game);
+    case GameStep::ShiftInBoxLeft:  return shiftInBoxLeft(game);
+    case GameStep::LandPiece:       return landPiece(game);
+    case GameStep::SettleLanding:   return settleLanding(game);
+    case GameStep::GameOver:
+    case GameStep::Quit:            break;
     }
     return step;
+}
+
+GameEnd playGame(Game& game) {
+    GameStep step = GameStep::PlayScreen;
+    while (!isGameEnd(step)) step = performGameStep(step, game);
+    return step == GameStep::GameOver ? GameEnd::Over : GameEnd::Quit;
 }
 
 }  // namespace trelk

@@ -55,7 +55,7 @@ void drawSidePanel(Game& game) {
 
 }  // namespace
 
-Step startPlayScreen(Game& game) {
+GameStep startPlayScreen(Game& game) {
     Console& console = game.console;
     console.clearScreen();
     writeAt(console, 21, kPanelColumn, kPanelColour, kVersionLine);
@@ -68,14 +68,14 @@ Step startPlayScreen(Game& game) {
     for (;;) {
         game.lastKey = console.readKey();
         const Key key = game.lastKey;
-        if (key == keys::esc) return Step::QuitGame;
+        if (key == keys::esc) return GameStep::Quit;
         if (key.kind == Key::Kind::Plain && key.code >= '0' && key.code <= '9') break;
         if (key.isNone()) console.pause(Pause::UntilKey);
     }
     game.level = static_cast<float>(game.lastKey.code - '0');
     writeAt(console, kPromptRow, kPanelColumn, kPanelColour, std::string(25, ' '));
     writePanelValue(console, kLevelRow, game.level);
-    return Step::DealPiece;
+    return GameStep::DealPiece;
 }
 
 }  // namespace trelk

@@ -8,7 +8,7 @@
 namespace trelk {
 
 // Draws the screen for the game's three settings and waits for a digit.
-// Step::DealPiece with the level chosen, or Step::QuitGame on Esc.
-Step startPlayScreen(Game& game);
+// GameStep::DealPiece with the level chosen, or GameStep::Quit on Esc.
+GameStep startPlayScreen(Game& game);
 
 }  // namespace trelk

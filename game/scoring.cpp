@@ -82,7 +82,7 @@ void awardTripleBonus(Game& game, float& landingRowCount) {
     landingRowCount = 0;
 }
 
-Step settleLanding(Game& game) {
+GameStep settleLanding(Game& game) {
     // No scanned row may lie below the lowest cube row.
     const int top = std::min(static_cast<int>(game.piece.row), Well::kLowestCubeRow - 2);
     float landingRowCount = 0;
@@ -100,8 +100,8 @@ Step settleLanding(Game& game) {
     // The blanks clear what a triple-bonus message left to the right.
     writePanelValue(game.console, kScoreRow, game.score, std::string(15, ' '));
 
-    if (game.piece.row == 1 && !game.rowCompleted) return Step::HighScores;
-    return Step::DealPiece;
+    if (game.piece.row == 1 && !game.rowCompleted) return GameStep::GameOver;
+    return GameStep::DealPiece;
 }
 
 }  // namespace trelk

@@ -25,8 +25,8 @@ bool removeRowIfComplete(Game& game, int y, float& landingRowCount);
 void awardTripleBonus(Game& game, float& landingRowCount);
 
 // Scans the rows the piece's box covers, bottom first, then awards the
-// landing. Step::DealPiece, or Step::HighScores when the piece could not
+// landing. GameStep::DealPiece, or GameStep::GameOver when the piece could not
 // leave its dealing row and completed no row.
-Step settleLanding(Game& game);
+GameStep settleLanding(Game& game);
 
 }  // namespace trelk

@@ -1,21 +1,12 @@
 #pragma once
-// The program's steps. The game and the flow between screens hand control to
-// one another; here each hand-over is the step a function returns, and one
-// loop (flow/run.h) performs them, so the stack stays flat however many
-// pieces and games are played.
+// The steps of a game. The game's hand-overs ("goes on to") are the step a
+// function returns, and one loop (playGame, game/play.h) performs them, so the
+// stack stays flat however many pieces are played. A game ends in one of its
+// two ends, which the loop hands back to whoever started the game.
 
 namespace trelk {
 
-enum class Step {
-    // start-up and screens
-    TitleScreen,
-    AskInitials,
-    CheckConfiguration,
-    ReturningPlayerMenu,
-    NewPlayerMenu,
-    Reconfigure,        // configuration mode from the returning-player menu
-    ConfigureNew,       // configuration mode from the new-player menu
-    // a game
+enum class GameStep {
     PlayScreen,
     DealPiece,
     TryFall,
@@ -31,11 +22,11 @@ enum class Step {
     ShiftInBoxLeft,
     LandPiece,
     SettleLanding,
-    // after a game and on the way out
-    HighScores,
-    QuitGame,
-    Farewell,
-    Exit,
+    // the ends of a game: never performed
+    GameOver,           // a piece came to rest where it was dealt
+    Quit,               // Esc, at the level prompt or in play
 };
+
+enum class GameEnd { Over, Quit };
 
 }  // namespace trelk

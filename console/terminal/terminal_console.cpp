@@ -1,5 +1,6 @@
 #include "console/terminal/terminal_console.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -338,6 +339,23 @@ void TerminalConsole::pause(Pause kind) {
     case Pause::UntilKey:
         return waitUntil(std::nullopt, true);
     }
+}
+
+int TerminalConsole::idlePasses(int passes) {
+    const auto now = std::chrono::steady_clock::now();
+    auto start = now;
+    if (idleScheduleEnd_ && now - *idleScheduleEnd_ < kKeyboardPassPause) start = *idleScheduleEnd_;
+    idleScheduleEnd_.reset();
+    const auto deadline = start + passes * kKeyboardPassPause;
+    waitUntil(deadline, true);
+    if (typed_.empty()) {
+        idleScheduleEnd_ = deadline;
+        return passes;
+    }
+    // The key came during the pass in which this much time had gone by.
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto passed = (elapsed + kKeyboardPassPause - std::chrono::steady_clock::duration{1}) / kKeyboardPassPause;
+    return static_cast<int>(std::clamp<decltype(passed)>(passed, 1, passes));
 }
 
 void TerminalConsole::tone(float hertz, float ticks) {

@@ -55,6 +55,7 @@ public:
     Key readKey() override;
     std::string inputLine(std::string_view prompt) override;
     void pause(Pause kind) override;
+    int idlePasses(int passes) override;
     void tone(float hertz, float ticks) override;
     void playTune(std::string_view macro) override;
     float clock() override;
@@ -78,6 +79,10 @@ private:
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Display> display_;
     std::deque<Key> typed_;
+    // Where the last run of idle passes ended on its deadline; the next one
+    // continues that schedule instead of starting anew, so that the passes
+    // keep their pace however long the drop between them takes.
+    std::optional<std::chrono::steady_clock::time_point> idleScheduleEnd_;
     int emptyReadableWakes_ = 0;
 };
 

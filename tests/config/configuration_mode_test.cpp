@@ -55,6 +55,7 @@ public:
     void tone(float hertz, float ticks) override { screen_.tone(hertz, ticks); }
     void playTune(std::string_view macro) override { screen_.playTune(macro); }
     float clock() override { return screen_.clock(); }
+    int idlePasses(int passes) override { return screen_.idlePasses(passes); }
 
     void pause(Pause kind) override {
         screen_.pause(kind);

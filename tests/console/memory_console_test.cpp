@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace trelk {
@@ -67,23 +68,74 @@ TEST(MemoryConsole, PassesViewportsAndClearsToTheScreen) {
     EXPECT_EQ(console.textAt(1, 1, 5), "     ");
 }
 
-TEST(MemoryConsole, RecordsSoundsPausesAndTheClock) {
+TEST(MemoryConsole, IdlePassesTakeTheScriptedIdleEntriesUpToAKey) {
     MemoryConsole console;
-    console.tone(100, 1);
-    console.tone(600, 1);
-    console.playTune("mbt500o4cfcdce");
-    console.pause(Pause::Blink);
-    console.pause(Pause::Blink);
-    console.pause(Pause::TripleBonus);
-    console.setClock(45296.78f);
-    EXPECT_EQ(console.tonesPlayed(), (std::vector<Tone>{{100, 1}, {600, 1}}));
-    EXPECT_EQ(console.tunesPlayed(), std::vector<std::string>{"mbt500o4cfcdce"});
-    EXPECT_EQ(console.pausesTaken(Pause::Blink), 2u);
-    EXPECT_EQ(console.pausesTaken(Pause::TripleBonus), 1u);
+    console.pushIdle(5);
+    console.pushKey(keys::left);
+    console.pushIdle(2);
+    ASSERT_TRUE(console.readKey().isNone());
+    EXPECT_EQ(console.idlePasses(3), 3);  // two more entries: the wait ran its course
+    ASSERT_TRUE(console.readKey().isNone());
+    EXPECT_EQ(console.idlePasses(10), 2);  // the key ends the wait in its pass
+    EXPECT_EQ(console.readKey(), keys::left);
+    ASSERT_TRUE(console.readKey().isNone());
+    EXPECT_EQ(console.idlePasses(10), 2);  // the script ran dry
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(console.idleWaits(), 3u);
+    EXPECT_EQ(console.idlePassesAccounted(), 7u);
     EXPECT_EQ(console.pausesTaken(Pause::KeyboardPass), 0u);
-    EXPECT_EQ(console.pausesTaken(Pause::UntilKey), 0u);
-    EXPECT_EQ(console.clock(), 45296.78f);
 }
+
+// One wait for up to `passes` passes, and the same passes slept one at a
+// time as the keyboard loop once did, on the same key schedule: both must
+// count the same passes and leave the clock at the same time.
+struct TimedWaitCase {
+    const char* name;
+    long keyAtMicroseconds;  // -1: no key
+    int passes;
+    int passed;
+    long endsAtMicroseconds;
+};
+
+class TimedWait : public ::testing::TestWithParam<TimedWaitCase> {};
+
+TEST_P(TimedWait, CountsThePassesAsPassByPassWaitsWould) {
+    const TimedWaitCase& c = GetParam();
+    using std::chrono::microseconds;
+    MemoryConsole oneWait;
+    MemoryConsole passByPass;
+    const microseconds start{10'000};
+    for (MemoryConsole* console : {&oneWait, &passByPass}) {
+        console->scheduleKey(start, Key::plain('0'));  // puts the clock at the start
+        console->pause(Pause::UntilKey);
+        ASSERT_EQ(console->readKey(), Key::plain('0'));
+        if (c.keyAtMicroseconds >= 0) console->scheduleKey(start + microseconds{c.keyAtMicroseconds}, keys::up);
+        ASSERT_TRUE(console->readKey().isNone());
+    }
+    EXPECT_EQ(oneWait.idlePasses(c.passes), c.passed);
+
+    int counted = 0;
+    for (;;) {
+        ++counted;
+        passByPass.pause(Pause::KeyboardPass);
+        if (counted == c.passes || !passByPass.readKey().isNone()) break;
+    }
+    EXPECT_EQ(counted, c.passed);
+    EXPECT_EQ(oneWait.now(), passByPass.now());
+    EXPECT_EQ(oneWait.now() - start, microseconds{c.endsAtMicroseconds});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, TimedWait,
+    ::testing::Values(TimedWaitCase{"NoKey", -1, 494, 494, 988'000},
+                      TimedWaitCase{"OnePassNoKey", -1, 1, 1, 2000},
+                      TimedWaitCase{"KeyInTheFirstPass", 1, 494, 1, 1},
+                      TimedWaitCase{"KeyAsTheFirstPassEnds", 2000, 494, 1, 2000},
+                      TimedWaitCase{"KeyJustIntoTheSecondPass", 2001, 494, 2, 2001},
+                      TimedWaitCase{"KeyMidway", 500'999, 494, 251, 500'999},
+                      TimedWaitCase{"KeyAsTheLastPassEnds", 988'000, 494, 494, 988'000},
+                      TimedWaitCase{"KeyAfterTheLastPass", 988'001, 494, 494, 988'000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaitForKey, PassesOverIdlePollsAndPausesBetweenThem) {
     MemoryConsole console;

@@ -222,7 +222,7 @@ TEST(EndOfGameScreen, YesKeepsTheTableAndStartsTheNextGameAtOnceWithTheSameSetti
     pushAnswer(h.console, Key::plain('y'));
 
     ASSERT_EQ(perform(Step::HighScores, h.run), Step::ReturningPlayerMenu);
-    ASSERT_EQ(perform(Step::ReturningPlayerMenu, h.run), Step::PlayScreen);  // no menu, no key
+    ASSERT_EQ(perform(Step::ReturningPlayerMenu, h.run), Step::PlayGame);  // no menu, no key
     EXPECT_EQ(h.console.keysLeft(), 0u);
     EXPECT_EQ(game.score, 0);
     EXPECT_EQ(game.rows, 0);

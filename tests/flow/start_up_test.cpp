@@ -219,7 +219,7 @@ TEST(InitialsPrompt, TenLettersUseTheFirstEightForTheFileAndAllTenForTheGreeting
     EXPECT_FALSE(h.files.contents("abcdefghij.cfg"));
 
     h.console.pushKey(Key::plain('p'));
-    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayGame);
     EXPECT_EQ(h.console.textAt(2, 24, 10), "ABCDEFGHIJ");
     EXPECT_TRUE(allInColour(h.console, 2, 24, 10, 14));
 }
@@ -240,7 +240,7 @@ TEST(ReturningPlayerMenu, GreetsTheNameInYellowAndHighlightsTheLetters) {
     HeadlessRun h;
     h.run.playerName = "ab";
     h.console.pushKey(Key::plain('P'));
-    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayGame);
 
     EXPECT_EQ(h.console.textAt(2, 15, 45), "Alright, AB, would you like to Play with your");
     EXPECT_EQ(h.console.textAt(3, 15, 39), "normal set, or Reconfigure another set.");
@@ -263,7 +263,7 @@ TEST(NewPlayerMenu, NamesThePlayerInYellowAndHighlightsTheLetters) {
     HeadlessRun h;
     h.run.playerName = "ab";
     h.console.pushKey(Key::plain('D'));
-    EXPECT_EQ(newPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(newPlayerMenu(h.run), Step::PlayGame);
 
     EXPECT_EQ(h.console.textAt(2, 15, 41), "AB doesn't have a configuration file yet.");
     EXPECT_EQ(h.console.textAt(3, 1, 80), blanks(80));
@@ -279,7 +279,7 @@ TEST(NewPlayerMenu, TheDefaultSetPlaysWithoutWritingAFile) {
     h.run.initials = "ab";
     h.run.configuration = allPiecesWideFastHigh();  // nothing may leak into the Default set
     h.console.pushKey(Key::plain('d'));
-    EXPECT_EQ(newPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(newPlayerMenu(h.run), Step::PlayGame);
     EXPECT_EQ(h.run.configuration, defaultPlayerConfiguration());
     EXPECT_EQ(h.run.game.selection, defaultSelection());
     EXPECT_EQ(h.run.game.wellSize, WellSize::Standard);
@@ -294,7 +294,7 @@ TEST(ReturningPlayerMenu, PlayStartsTheGameWithThePlayersOwnConfiguration) {
     h.run.configuration = allPiecesWideFastHigh();
     h.run.game.selectedCount = 17;
     h.console.pushKey(Key::plain('p'));
-    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayGame);
     EXPECT_EQ(h.run.game.selection, allPiecesWideFastHigh().selected);
     EXPECT_EQ(h.run.game.wellSize, WellSize::Wide);
     EXPECT_EQ(h.run.game.gameSpeed, GameSpeed::Fast);
@@ -322,7 +322,7 @@ TEST(MenuKeys, IdlePassesPauseUntilAKeyComes) {
     HeadlessRun h;
     h.console.pushIdle(3);
     h.console.pushKey(Key::plain('p'));
-    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayScreen);
+    EXPECT_EQ(returningPlayerMenu(h.run), Step::PlayGame);
     EXPECT_EQ(h.console.pausesTaken(Pause::UntilKey), 3u);
 }
 
@@ -340,7 +340,7 @@ TEST(Reconfigure, ASavedConfigurationStartsTheGameWithTheAnswers) {
     HeadlessRun h;
     h.run.initials = "ab";
     h.console.pushKeys({keys::enter, Key::plain('f'), Key::plain('h'), Key::plain('w'), Key::plain('x')});
-    EXPECT_EQ(reconfigure(h.run), Step::PlayScreen);
+    EXPECT_EQ(reconfigure(h.run), Step::PlayGame);
     EXPECT_EQ(h.run.game.wellSize, WellSize::Wide);
     EXPECT_EQ(h.run.game.gameSpeed, GameSpeed::Fast);
     EXPECT_EQ(h.run.game.skillLevel, SkillLevel::High);

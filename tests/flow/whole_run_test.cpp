@@ -37,6 +37,7 @@ public:
     void resetTextViewport() override { screen_.resetTextViewport(); }
     std::string inputLine(std::string_view prompt) override { return screen_.inputLine(prompt); }
     void pause(Pause kind) override { screen_.pause(kind); }
+    int idlePasses(int passes) override { return screen_.idlePasses(passes); }
     void tone(float hertz, float ticks) override { screen_.tone(hertz, ticks); }
     void playTune(std::string_view macro) override { screen_.playTune(macro); }
     float clock() override { return screen_.clock(); }

@@ -28,7 +28,7 @@ TEST_P(DealingColumn, PutsTheBoxInTheMiddleOfTheTopRow) {
     const StartCase& c = GetParam();
     GameFixture f(c.size);
     f.random = {pieceDraw(11), colourDraw(6)};  // a full top row of three
-    EXPECT_EQ(dealPiece(f.game), Step::TryFall);
+    EXPECT_EQ(dealPiece(f.game), GameStep::TryFall);
     EXPECT_EQ(f.game.piece.column, c.column);
     EXPECT_EQ(f.game.piece.row, 1);
     for (int s = c.firstScreenColumn; s < c.firstScreenColumn + 6; ++s) {
@@ -162,7 +162,7 @@ TEST(Dealing, AnEmptySelectionDealsFromTheDefaultSet) {
     GameFixture f;
     f.game.selection = nothing;
     f.random = {pieceDraw(17), pieceDraw(3), colourDraw(4)};
-    EXPECT_EQ(dealPiece(f.game), Step::TryFall);
+    EXPECT_EQ(dealPiece(f.game), GameStep::TryFall);
     EXPECT_EQ(f.game.piece.number, 3);
 }
 
@@ -177,9 +177,9 @@ TEST(Dealing, APieceDealtOverALandedCubeFallsOnAndLeavesItShown) {
     GameFixture f;
     f.game.well.at(5, 2) = 8;  // under the centre of piece 7's middle row
     f.random = {pieceDraw(7), colourDraw(3)};
-    EXPECT_EQ(dealPiece(f.game), Step::TryFall);
+    EXPECT_EQ(dealPiece(f.game), GameStep::TryFall);
     EXPECT_EQ(f.screenColour(5, 2), 3);  // drawn over it
-    EXPECT_EQ(testing::runUntil(f.game, Step::TryFall, Step::PollKeys), Step::PollKeys);
+    EXPECT_EQ(testing::runUntil(f.game, GameStep::TryFall, GameStep::PollKeys), GameStep::PollKeys);
     EXPECT_EQ(f.game.piece.row, 2);  // nothing directly below its cubes
     EXPECT_EQ(f.screenColour(5, 2), 8);
     EXPECT_EQ(f.screenColour(4, 2), 0);
@@ -191,7 +191,7 @@ TEST(Landing, WritesTheCubesIntoTheEmptyCellsItCovers) {
     f.place(4, 3, 5, 11);  // "010010011": cubes at (4,5) (4,6) (4,7) (5,7)
     f.game.well.at(3, 6) = 2;  // in the box, under no cube
     f.game.well.at(5, 7) = 8;  // under a cube: keeps its colour
-    EXPECT_EQ(landPiece(f.game), Step::SettleLanding);
+    EXPECT_EQ(landPiece(f.game), GameStep::SettleLanding);
     int written = 0;
     for (int x = 0; x < Well::kColumns; ++x)
         for (int y = 0; y < Well::kRows; ++y) written += f.game.well.at(x, y) == 11;

@@ -15,7 +15,7 @@ using testing::pieceDraw;
 using testing::runGame;
 using testing::runUntil;
 
-void playScripted(GameFixture& f) { EXPECT_EQ(f.play(), Step::PollKeys); }
+void playScripted(GameFixture& f) { EXPECT_EQ(f.play(), GameStep::PollKeys); }
 
 struct IdleCase {
     GameSpeed speed;
@@ -45,7 +45,8 @@ TEST_P(IdlePasses, DropThePieceOnTheTabledPass) {
     EXPECT_EQ(f.game.piece.row, 4);
     EXPECT_EQ(f.game.autoDrops, 1);
     EXPECT_EQ(f.game.fallCounter, 0);
-    EXPECT_EQ(f.console.pausesTaken(Pause::KeyboardPass), static_cast<std::size_t>(c.passes));
+    EXPECT_EQ(f.console.idlePassesAccounted(), static_cast<std::size_t>(c.passes));
+    EXPECT_EQ(f.console.idleWaits(), 2u);  // the script ran dry one pass short of the drop
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +95,7 @@ TEST(KeyboardPass, MovesAndARefusedTurnSkipTheThresholdTest) {
     playScripted(f);
     EXPECT_EQ(f.game.fallCounter, 4800 + 5 * 15);
     EXPECT_EQ(f.game.piece.row, 3);
-    EXPECT_EQ(f.console.pausesTaken(Pause::KeyboardPass), 0u);
+    EXPECT_EQ(f.console.idleWaits(), 0u);
 
     // Far above the threshold, the next test still drops one row only.
     f.console.pushIdle(1);
@@ -153,7 +154,7 @@ TEST(KeyboardPass, EscQuitsTheGameAndAddsNothing) {
     f.place(2, 4, 3);
     f.game.fallCounter = 100;
     f.console.pushKeys({keys::esc, Key::none()});
-    EXPECT_EQ(runGame(f.game, Step::PollKeys), Step::QuitGame);
+    EXPECT_EQ(runGame(f.game, GameStep::PollKeys), GameStep::Quit);
     EXPECT_EQ(f.game.lastKey, keys::esc);
     EXPECT_EQ(f.game.fallCounter, 100);
     EXPECT_EQ(f.console.keysLeft(), 1u);
@@ -166,7 +167,7 @@ TEST(SpaceDrop, FallsUnseenAndAddsTheLevelBonus) {
     f.game.fallCounter = 50;
     f.game.score = 100;
     f.console.pushKeys({keys::space});
-    EXPECT_EQ(runUntil(f.game, Step::PollKeys, Step::SettleLanding), Step::SettleLanding);
+    EXPECT_EQ(runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding), GameStep::SettleLanding);
     EXPECT_EQ(f.game.piece.row, 21);
     EXPECT_EQ(f.game.well.at(5, 21), 6);
     EXPECT_EQ(f.game.well.at(5, 22), 6);
@@ -185,7 +186,7 @@ TEST(SpaceDrop, AtLevelZeroAddsNothingAndOnCubesLandsAtOnce) {
     f.place(2, 4, 10);
     f.game.well.at(5, 12) = 3;  // directly below the lower cube
     f.console.pushKeys({keys::space});
-    EXPECT_EQ(runUntil(f.game, Step::PollKeys, Step::SettleLanding), Step::SettleLanding);
+    EXPECT_EQ(runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding), GameStep::SettleLanding);
     EXPECT_EQ(f.game.piece.row, 10);
     EXPECT_EQ(f.game.score, 0);
 }
@@ -195,7 +196,7 @@ TEST(FallTest, APieceWithAGapStraddlesALoneCube) {
     f.place(17, 4, 10, 4);  // the X: corners and centre
     f.game.well.at(5, 15) = 2;
     f.console.pushKeys({keys::space});
-    runUntil(f.game, Step::PollKeys, Step::SettleLanding);
+    runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding);
     EXPECT_EQ(f.game.piece.row, 13);
     EXPECT_EQ(f.game.well.at(4, 15), 4);
     EXPECT_EQ(f.game.well.at(6, 15), 4);
@@ -222,7 +223,7 @@ TEST_P(FloorRule, LandsWhenTheLowestCubeReachesTheLastRow) {
         } else {
             f.console.pushIdle(30);
         }
-        EXPECT_EQ(runUntil(f.game, Step::PollKeys, Step::SettleLanding), Step::SettleLanding);
+        EXPECT_EQ(runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding), GameStep::SettleLanding);
         EXPECT_EQ(f.game.piece.row, c.restRow) << (space ? "space" : "idle");
         for (int x = 0; x < Well::kColumns; ++x)
             for (int y = 23; y < Well::kRows; ++y) EXPECT_EQ(f.game.well.at(x, y), 0);

@@ -83,7 +83,7 @@ TEST(Rotation, ALandedCubeAnywhereInTheBoxRefusesTheTurn) {
     f.game.well.at(4, 7) = 2;
     const std::string screen = screenDump(f.console);
     const Piece before = f.game.piece;
-    EXPECT_EQ(tryRotate(f.game), Step::PollKeys);
+    EXPECT_EQ(tryRotate(f.game), GameStep::PollKeys);
     EXPECT_TRUE(samePiece(f.game.piece, before));
     EXPECT_EQ(screenDump(f.console), screen);
 }
@@ -93,7 +93,7 @@ TEST(Rotation, APieceStraddlingALandedCubeCannotTurn) {
     f.place(17, 4, 9);  // the X, resting with a landed cube between its lower corners
     f.game.well.at(5, 11) = 3;
     const Piece before = f.game.piece;
-    EXPECT_EQ(tryRotate(f.game), Step::PollKeys);
+    EXPECT_EQ(tryRotate(f.game), GameStep::PollKeys);
     EXPECT_TRUE(samePiece(f.game.piece, before));
 }
 
@@ -111,22 +111,22 @@ TEST(SidewaysMove, OnlyCubesBesideThePiecesCubesBlock) {
     GameFixture f;
     f.place(2, 4, 5);       // middle column only
     f.game.well.at(7, 5) = 4;  // two columns to the right: the box's empty column passes over it
-    EXPECT_EQ(tryMoveRight(f.game), Step::PollKeys);
+    EXPECT_EQ(tryMoveRight(f.game), GameStep::PollKeys);
     EXPECT_EQ(f.game.piece.column, 5);
     // Now directly beside the cube: refused, nothing changes.
     const std::string screen = screenDump(f.console);
-    EXPECT_EQ(tryMoveRight(f.game), Step::PollKeys);
+    EXPECT_EQ(tryMoveRight(f.game), GameStep::PollKeys);
     EXPECT_EQ(f.game.piece.column, 5);
     EXPECT_EQ(screenDump(f.console), screen);
 
     GameFixture g;
     g.place(2, 4, 5);
     g.game.well.at(4, 7) = 4;  // below-left, beside no cube
-    EXPECT_EQ(tryMoveLeft(g.game), Step::PollKeys);
+    EXPECT_EQ(tryMoveLeft(g.game), GameStep::PollKeys);
     EXPECT_EQ(g.game.piece.column, 3);
     g.game.well.at(3, 6) = 4;  // beside the lower cube
     const Piece before = g.game.piece;
-    EXPECT_EQ(tryMoveLeft(g.game), Step::PollKeys);
+    EXPECT_EQ(tryMoveLeft(g.game), GameStep::PollKeys);
     EXPECT_TRUE(samePiece(g.game.piece, before));
 }
 
@@ -174,8 +174,8 @@ TEST(InBoxShift, ACubeInTheOuterColumnRefusesTheShift) {
     GameFixture f;
     f.place(4, 9, 5);  // a cube in box column 3, the box against the right wall
     const std::string screen = screenDump(f.console);
-    EXPECT_EQ(tryMoveRight(f.game), Step::ShiftInBoxRight);
-    EXPECT_EQ(shiftInBoxRight(f.game), Step::PollKeys);
+    EXPECT_EQ(tryMoveRight(f.game), GameStep::ShiftInBoxRight);
+    EXPECT_EQ(shiftInBoxRight(f.game), GameStep::PollKeys);
     EXPECT_EQ(f.game.piece.column, 9);
     EXPECT_EQ(patternOf(f.game.piece.matrix), "010010011");
     EXPECT_EQ(screenDump(f.console), screen);
@@ -217,7 +217,7 @@ void shapeTopRowDomino(GameFixture& f) {
 void fallTo(GameFixture& f, float row) {
     while (f.game.piece.row < row) {
         f.console.pushIdle(1);
-        ASSERT_EQ(f.play(), Step::PollKeys);
+        ASSERT_EQ(f.play(), GameStep::PollKeys);
     }
 }
 
@@ -236,7 +236,7 @@ TEST(LowTurn, AtRow20TheTurnedPieceRestsOnTheFloor) {
     ASSERT_EQ(patternOf(f.game.piece.matrix), "000000110");
     ASSERT_EQ(f.game.piece.row, 20);
     f.console.pushIdle(494);
-    EXPECT_EQ(runUntil(f.game, Step::PollKeys, Step::SettleLanding), Step::SettleLanding);
+    EXPECT_EQ(runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding), GameStep::SettleLanding);
     EXPECT_EQ(f.game.piece.row, 20);
     EXPECT_EQ(f.game.well.at(1, 22), 13);
     EXPECT_EQ(f.game.well.at(2, 22), 13);
@@ -253,12 +253,12 @@ TEST(LowTurn, AtRow21ATurnIntoTheFloorIsRefused) {
 
     const std::string screen = screenDump(f.console);
     const Piece before = f.game.piece;
-    EXPECT_EQ(tryRotate(f.game), Step::PollKeys);  // would reach row 23
+    EXPECT_EQ(tryRotate(f.game), GameStep::PollKeys);  // would reach row 23
     EXPECT_TRUE(samePiece(f.game.piece, before));
     EXPECT_EQ(screenDump(f.console), screen);
 
     f.console.pushIdle(494);
-    EXPECT_EQ(runUntil(f.game, Step::PollKeys, Step::SettleLanding), Step::SettleLanding);
+    EXPECT_EQ(runUntil(f.game, GameStep::PollKeys, GameStep::SettleLanding), GameStep::SettleLanding);
     EXPECT_EQ(f.game.piece.row, 21);
     EXPECT_EQ(f.game.well.at(1, 21), 13);
     EXPECT_EQ(f.game.well.at(1, 22), 13);

@@ -72,9 +72,9 @@ struct GameFixture {
 
     // Performs steps from `from` until the scripted keys are used up and the
     // next pass would read one, or a step the flow performs comes out.
-    Step play(Step from = Step::PollKeys) {
-        Step step = from;
-        while (isGameStep(step) && !(step == Step::PollKeys && console.keysLeft() == 0))
+    GameStep play(GameStep from = GameStep::PollKeys) {
+        GameStep step = from;
+        while (!isGameEnd(step) && !(step == GameStep::PollKeys && console.keysLeft() == 0))
             step = performGameStep(step, game);
         return step;
     }
@@ -103,15 +103,15 @@ inline bool samePiece(const Piece& a, const Piece& b) {
 }
 
 // Performs game steps from `step` until one that the flow performs comes out.
-inline Step runGame(Game& game, Step step) {
-    while (isGameStep(step)) step = performGameStep(step, game);
+inline GameStep runGame(Game& game, GameStep step) {
+    while (!isGameEnd(step)) step = performGameStep(step, game);
     return step;
 }
 
 // Performs game steps from `step` until `target` is next (not performed), or
 // a step the flow performs comes out.
-inline Step runUntil(Game& game, Step step, Step target) {
-    while (isGameStep(step) && step != target) step = performGameStep(step, game);
+inline GameStep runUntil(Game& game, GameStep step, GameStep target) {
+    while (!isGameEnd(step) && step != target) step = performGameStep(step, game);
     return step;
 }
 

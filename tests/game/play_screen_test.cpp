@@ -28,7 +28,7 @@ TEST_P(PlayScreen, DrawsWallsFloorAndAnEmptyWell) {
     const WellCase& c = GetParam();
     GameFixture f(c.size);
     f.console.pushText("0");
-    ASSERT_EQ(startPlayScreen(f.game), Step::DealPiece);
+    ASSERT_EQ(startPlayScreen(f.game), GameStep::DealPiece);
 
     for (int y = 1; y <= 24; ++y)
         for (int s : {c.leftWall, c.leftWall + 1, 46, 47}) {
@@ -132,7 +132,7 @@ TEST(PlayScreen, ADigitChoosesTheLevelAndClearsThePrompt) {
     for (const char digit : {'0', '7', '9'}) {
         GameFixture f;
         f.console.pushKeys({Key::plain('x'), keys::up, Key::plain(static_cast<unsigned char>(digit))});
-        EXPECT_EQ(startPlayScreen(f.game), Step::DealPiece);
+        EXPECT_EQ(startPlayScreen(f.game), GameStep::DealPiece);
         EXPECT_EQ(f.game.level, digit - '0');
         EXPECT_EQ(f.console.textAt(5, 56, 3), std::string(" ") + digit + " ");
         EXPECT_EQ(f.console.colourAt(5, 57), 7);
@@ -144,7 +144,7 @@ TEST(PlayScreen, ADigitChoosesTheLevelAndClearsThePrompt) {
 TEST(PlayScreen, EscAtThePromptQuitsWithoutAGame) {
     GameFixture f;
     f.console.pushKeys({Key::plain('q'), keys::esc, Key::plain('5')});
-    EXPECT_EQ(startPlayScreen(f.game), Step::QuitGame);
+    EXPECT_EQ(startPlayScreen(f.game), GameStep::Quit);
     EXPECT_EQ(f.game.lastKey, keys::esc);
     EXPECT_EQ(f.game.level, 0);
     EXPECT_EQ(f.console.keysLeft(), 1u);

@@ -58,8 +58,8 @@ struct RowsFixture : GameFixture {
         for (int y : fullRows) fillRow(y, {5});
         place(3, 4, row, 12);
     }
-    Step land() {
-        EXPECT_EQ(landPiece(game), Step::SettleLanding);
+    GameStep land() {
+        EXPECT_EQ(landPiece(game), GameStep::SettleLanding);
         return settleLanding(game);
     }
 };
@@ -71,7 +71,7 @@ TEST(Rows, TheWorkedExampleScores250) {
     f.game.autoDrops = 15;
     f.game.score = 1000;
     f.barInto({22});
-    EXPECT_EQ(f.land(), Step::DealPiece);
+    EXPECT_EQ(f.land(), GameStep::DealPiece);
     EXPECT_EQ(f.game.score, 1250);
     EXPECT_EQ(f.game.rows, 10);
     EXPECT_EQ(f.game.level, 3);
@@ -89,7 +89,7 @@ TEST(Rows, TwoRowsMoveTheStackDownByTwoWithoutABonus) {
     f.barInto({22, 21});
     f.game.well.at(2, 20) = 7;  // the stack above: one cube beside the bar
     f.game.well.at(3, 19) = 8;
-    EXPECT_EQ(f.land(), Step::DealPiece);
+    EXPECT_EQ(f.land(), GameStep::DealPiece);
     EXPECT_EQ(f.game.rows, 2);
     EXPECT_EQ(f.game.score, 2 * 280 + 15);
     EXPECT_EQ(f.game.well.at(5, 22), 12);  // the bar's top cube, moved down two rows
@@ -114,7 +114,7 @@ TEST(Rows, ThreeRowsEarnTheTripleBonusAtTheRaisedLevel) {
     f.game.level = 2;
     f.game.rows = 8;  // the second row makes 10: level 3
     f.barInto({22, 21, 20});
-    EXPECT_EQ(f.land(), Step::DealPiece);
+    EXPECT_EQ(f.land(), GameStep::DealPiece);
     EXPECT_EQ(f.game.rows, 11);
     EXPECT_EQ(f.game.level, 3);
     EXPECT_EQ(f.game.score, 290 + 295 + 295 + 150 + 30);
@@ -206,8 +206,8 @@ TEST(Landing, WithoutARowOnlyTheScoreChanges) {
     f.place(1, 6, 10);
     f.game.rows = 3;
     f.game.level = 0;
-    EXPECT_EQ(landPiece(f.game), Step::SettleLanding);
-    EXPECT_EQ(settleLanding(f.game), Step::DealPiece);
+    EXPECT_EQ(landPiece(f.game), GameStep::SettleLanding);
+    EXPECT_EQ(settleLanding(f.game), GameStep::DealPiece);
     EXPECT_EQ(f.game.score, -5);
     EXPECT_EQ(f.game.rows, 3);
     EXPECT_EQ(f.console.textAt(4, 56, 3), "-5 ");
@@ -225,7 +225,7 @@ TEST(EndOfGame, ALandingInTheDealingRowWithoutARowEndsTheGame) {
     GameFixture f;
     f.game.well.at(5, 3) = 6;  // directly below piece 2's lower cube when dealt
     f.random = {pieceDraw(2), colourDraw(9)};
-    EXPECT_EQ(testing::runGame(f.game, Step::DealPiece), Step::HighScores);
+    EXPECT_EQ(testing::runGame(f.game, GameStep::DealPiece), GameStep::GameOver);
     EXPECT_EQ(f.game.piece.row, 1);
     EXPECT_EQ(f.game.well.at(5, 1), 9);
     EXPECT_EQ(f.game.well.at(5, 2), 9);
@@ -237,7 +237,7 @@ TEST(EndOfGame, ALandingInTheDealingRowThatCompletesARowPlaysOn) {
     f.fillRow(2, {5});
     f.game.well.at(5, 3) = 6;
     f.random = {pieceDraw(2), colourDraw(9)};
-    EXPECT_EQ(runUntil(f.game, performGameStep(Step::DealPiece, f.game), Step::DealPiece), Step::DealPiece);
+    EXPECT_EQ(runUntil(f.game, performGameStep(GameStep::DealPiece, f.game), GameStep::DealPiece), GameStep::DealPiece);
     EXPECT_EQ(f.game.rows, 1);
     EXPECT_TRUE(f.game.rowCompleted);
     EXPECT_EQ(f.game.well.at(5, 2), 9);  // row 1 moved down into the removed row

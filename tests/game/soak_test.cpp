@@ -142,34 +142,34 @@ TEST_F(Soak, TenThousandPiecesKeepEveryInvariant) {
     constexpr int kPieces = 10000;
     float rowsBefore = 0;
     float rowsRemoved = 0;
-    Step step = Step::PlayScreen;
+    GameStep step = GameStep::PlayScreen;
     while (landings < kPieces) {
-        if (step == Step::PlayScreen) {
+        if (step == GameStep::PlayScreen) {
             // The level prompt reads keys until a digit comes.
             console.pushKeys({keys::up, Key::plain('x'), Key::none()});
             console.pushKey(Key::plain(static_cast<unsigned char>('0' + keyEngine() % 10)));
         }
-        if (step == Step::PollKeys && console.keysLeft() == 0) planPiece(game, keyEngine, console);
-        const Step performed = step;
+        if (step == GameStep::PollKeys && console.keysLeft() == 0) planPiece(game, keyEngine, console);
+        const GameStep performed = step;
         step = performGameStep(step, game);
-        ASSERT_NE(step, Step::QuitGame);
-        if (performed == Step::PlayScreen) {
+        ASSERT_NE(step, GameStep::Quit);
+        if (performed == GameStep::PlayScreen) {
             startLevel = game.level;
-        } else if (performed == Step::DealPiece || performed == Step::MoveDown) {
+        } else if (performed == GameStep::DealPiece || performed == GameStep::MoveDown) {
             ASSERT_NO_FATAL_FAILURE(expectPieceInside());
-        } else if (performed == Step::SettleLanding) {
+        } else if (performed == GameStep::SettleLanding) {
             ++landings;
             ASSERT_NO_FATAL_FAILURE(expectWellMatchesScreen());
             ASSERT_NO_FATAL_FAILURE(expectValuesConsistent(rowsBefore));
             rowsRemoved += game.rows - rowsBefore;
             rowsBefore = game.rows;
         }
-        if (step == Step::HighScores) {
+        if (step == GameStep::GameOver) {
             startNextGame();
             rowsBefore = 0;
-            step = Step::PlayScreen;
+            step = GameStep::PlayScreen;
         }
-        ASSERT_TRUE(isGameStep(step));
+        ASSERT_TRUE(!isGameEnd(step));
     }
     // The random play must have reached the parts worth soaking.
     EXPECT_GT(games, 20);
