@@ -1,10 +1,12 @@
 // The program: the real terminal and sound card, the current directory's
 // files and a clock-seeded random source, handed to the run of the game.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string_view>
 #include <vector>
+#include <sys/resource.h>
 
 #include "console/files.h"
 #include "console/random.h"
@@ -32,6 +34,20 @@ int main(int argc, char** argv) {
         return run.exitStatus;
     } catch (const trelk::ProgramInterrupted& interrupted) {
         // The terminal is already restored; nothing is saved on this way out.
+        // The program ends by the signal itself, so that whoever started it
+        // sees what ended it.
+        std::fflush(nullptr);
+        if (interrupted.signal == SIGQUIT) {
+            // Ctrl-\ asks to quit; it is no crash to keep a core of.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        }
+        std::signal(interrupted.signal, SIG_DFL);
+        sigset_t only{};
+        sigemptyset(&only);
+        sigaddset(&only, interrupted.signal);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        std::raise(interrupted.signal);
         return 128 + interrupted.signal;
     } catch (const trelk::TerminalUnavailable& unavailable) {
         std::fprintf(stderr, "%s\n", unavailable.what());

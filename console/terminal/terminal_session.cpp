@@ -1,5 +1,6 @@
 #include "console/terminal/terminal_session.h"
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -22,29 +23,107 @@ namespace {
 // faster than a modem.
 constexpr int kEscapeDelayMs = 25;
 
-volatile std::sig_atomic_t gInterruptSignal = 0;
-volatile std::sig_atomic_t gResized = 0;
-volatile std::sig_atomic_t gContinued = 0;
-volatile int gWakeFd = -1;
+// Written by the signal handlers, which may run on any thread.
+std::atomic<int> gInterruptSignal{0};
+std::atomic<bool> gResized{false};
+std::atomic<bool> gContinued{false};
+std::atomic<int> gWakeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handlers may only touch lock-free atomics");
 
 // Only records the signal and wakes the wait; the next console call acts on it.
 extern "C" void recordSignal(int signal) {
     const int savedErrno = errno;
-    if (signal == SIGWINCH)
-        gResized = 1;
-    else if (signal == SIGCONT)
-        gContinued = 1;
-    else if (gInterruptSignal == 0)
-        gInterruptSignal = signal;
-    if (gWakeFd >= 0) {
+    if (signal == SIGWINCH) {
+        gResized = true;
+    } else if (signal == SIGCONT) {
+        gContinued = true;
+    } else {
+        int none = 0;
+        gInterruptSignal.compare_exchange_strong(none, signal);
+    }
+    if (const int fd = gWakeFd; fd >= 0) {
         const char byte = 0;
-        [[maybe_unused]] const ssize_t written = ::write(gWakeFd, &byte, 1);
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
     }
     errno = savedErrno;
 }
 
 // Ctrl-\ (SIGQUIT) would otherwise dump core and leave the terminal raw.
 constexpr int kCaughtSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+
+// Every other signal whose default action ends the program. Their handler
+// gives the terminal back and then lets the signal end the program as it
+// would have, through the action that was there before (a sanitizer's, which
+// reports the crash, or the default one).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,   SIGSYS, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR};
+// A write past a closed reader or past the file-size limit then fails with
+// EPIPE or EFBIG, which the code reports, instead of killing the program.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+// What the fatal-signal handler needs, prepared while the program can still
+// allocate: the terminal modes found at the start and the bytes that reset
+// the colours, show the cursor, leave keypad mode and the second screen.
+struct CrashRestore {
+    termios modes{};
+    std::atomic<bool> modesSaved{false};
+    char text[512]{};
+    std::atomic<std::size_t> textLength{0};
+    std::atomic_flag restored = ATOMIC_FLAG_INIT;
+    struct sigaction previous[NSIG]{};
+};
+CrashRestore gCrash;
+
+// The signals that a faulting instruction raises again when the handler
+// returns; sent by kill() or raise() they have to be sent again.
+bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }
+
+extern "C" void restoreAndEnd(int signal, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    if (!gCrash.restored.test_and_set()) {
+        if (gCrash.modesSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &gCrash.modes);
+        const std::size_t length = gCrash.textLength;
+        for (std::size_t done = 0; done < length;) {
+            const ssize_t written = ::write(STDOUT_FILENO, gCrash.text + done, length - done);
+            if (written <= 0 && errno != EINTR) break;
+            if (written > 0) done += static_cast<std::size_t>(written);
+        }
+    }
+    ::sigaction(signal, &gCrash.previous[signal], nullptr);
+    // A real fault comes back at once under the previous action; any other
+    // signal is sent again and arrives as soon as this handler returns.
+    if (!isFault(signal) || info == nullptr || info->si_code <= 0) ::raise(signal);
+    errno = savedErrno;
+}
+
+// The terminfo string without its padding ("$<5>"), which only a real
+// output routine can honour.
+std::string withoutPadding(const char* capability) {
+    std::string text;
+    for (const char* at = capability; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            if (const char* end = std::strchr(at, '>')) {
+                at = end;
+                continue;
+            }
+        }
+        text.push_back(*at);
+    }
+    return text;
+}
+
+// Reads the strings from the terminal description now in force.
+void prepareCrashText() {
+    std::string text;
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        const char* capability = tigetstr(const_cast<char*>(name));
+        if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) text += withoutPadding(capability);
+    }
+    if (text.size() > sizeof gCrash.text) text.clear();
+    std::memcpy(gCrash.text, text.data(), text.size());
+    gCrash.textLength = text.size();
+}
 
 std::string terminalName() {
     const char* term = std::getenv("TERM");
@@ -65,6 +144,7 @@ void checkTerminal() {
     const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1) &&
                               tigetflag(const_cast<char*>("hc")) <= 0 &&
                               tigetflag(const_cast<char*>("gn")) <= 0;
+    prepareCrashText();
     del_curterm(cur_term);
     if (!placesCursor)
         throw TerminalUnavailable("Trelk needs a terminal that can place the cursor; \"" + term +
@@ -102,8 +182,8 @@ class SignalCatcher {
 public:
     SignalCatcher() {
         gInterruptSignal = 0;
-        gResized = 0;
-        gContinued = 0;
+        gResized = false;
+        gContinued = false;
         struct sigaction action {};
         action.sa_handler = recordSignal;
         sigemptyset(&action.sa_mask);
@@ -119,6 +199,56 @@ public:
 private:
     static constexpr int count = static_cast<int>(std::size(kCaughtSignals));
     struct sigaction saved_[count] {};
+};
+
+// Installed once the terminal modes are saved and before curses changes
+// anything, and taken away before the terminal is given back the regular way.
+class CrashGuard {
+public:
+    CrashGuard() {
+        gCrash.restored.clear();
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+            // A stack overflow's SIGSEGV needs a stack of its own to be handled.
+            stack_t own{};
+            own.ss_sp = alternateStack_;
+            own.ss_size = sizeof alternateStack_;
+            ownStack_ = ::sigaltstack(&own, nullptr) == 0;
+        }
+        struct sigaction action {};
+        action.sa_sigaction = restoreAndEnd;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        for (const int signal : kFatalSignals) {
+            struct sigaction& previous = gCrash.previous[signal];
+            if (::sigaction(signal, nullptr, &previous) != 0) continue;
+            // An ignored signal cannot end the program.
+            if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+            installed_[signal] = ::sigaction(signal, &action, nullptr) == 0;
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (const int signal : kIgnoredSignals) ::sigaction(signal, &ignore, &ignoredBefore_[signal]);
+    }
+    ~CrashGuard() {
+        for (const int signal : kFatalSignals)
+            if (installed_[signal]) ::sigaction(signal, &gCrash.previous[signal], nullptr);
+        for (const int signal : kIgnoredSignals) ::sigaction(signal, &ignoredBefore_[signal], nullptr);
+        if (ownStack_) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+    }
+    CrashGuard(const CrashGuard&) = delete;
+    CrashGuard& operator=(const CrashGuard&) = delete;
+
+private:
+    bool installed_[NSIG]{};
+    struct sigaction ignoredBefore_[NSIG]{};
+    bool ownStack_ = false;
+    alignas(16) char alternateStack_[64 * 1024];
 };
 
 // Library chatter on standard error would land in the middle of the picture.
@@ -145,8 +275,12 @@ private:
 
 class TerminalModes {
 public:
-    TerminalModes() : saved_(::tcgetattr(STDIN_FILENO, &modes_) == 0) {}
+    TerminalModes() : saved_(::tcgetattr(STDIN_FILENO, &modes_) == 0) {
+        gCrash.modes = modes_;
+        gCrash.modesSaved = saved_;
+    }
     ~TerminalModes() {
+        gCrash.modesSaved = false;
         if (saved_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes_);
     }
     TerminalModes(const TerminalModes&) = delete;
@@ -193,6 +327,7 @@ struct TerminalSession::Restorers {
     WakePipe wake;
     SignalCatcher signals;
     TerminalModes modes;
+    CrashGuard crashes;
     StandardErrorAside standardError;
     CursesScreen curses;
 };
@@ -213,17 +348,9 @@ TerminalSession::~TerminalSession() = default;
 
 int TerminalSession::interruptSignal() const { return gInterruptSignal; }
 
-bool TerminalSession::takeResize() {
-    if (!gResized) return false;
-    gResized = 0;
-    return true;
-}
+bool TerminalSession::takeResize() { return gResized.exchange(false); }
 
-bool TerminalSession::takeContinued() {
-    if (!gContinued) return false;
-    gContinued = 0;
-    return true;
-}
+bool TerminalSession::takeContinued() { return gContinued.exchange(false); }
 
 TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
     pollfd fds[2] = {{restorers_->wake.readEnd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

@@ -1,4 +1,4 @@
-# Ctrl-C, Ctrl-\ and SIGHUP end the program at once with 128 + the signal; a stop and
+# Ctrl-C, Ctrl-\ and SIGHUP end the program at once, by the signal; a stop and
 # continue (Ctrl-Z and fg, or SIGSTOP and SIGCONT) redraws the whole screen
 # over whatever the terminal showed meanwhile.
 source "$(dirname "$0")/tmux_lib.sh"

@@ -14,6 +14,7 @@
 set -euo pipefail
 
 TL_TIMEOUT=${TL_TIMEOUT:-10}
+TL_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 tl_init() {
     TL_BIN=$(readlink -f "$1")
@@ -50,11 +51,20 @@ tl_start() {
         echo "cd $(printf %q "$TL_DIR/work")"
         echo 'export LANG=C.UTF-8 LC_ALL=C.UTF-8'
         if [[ $term == - ]]; then echo 'unset TERM'; else echo "export TERM=$(printf %q "$term")"; fi
+        # Ctrl-C and Ctrl-\ reach the wrapper too; as the binary now dies by
+        # them, bash would end with it instead of recording how it ended.
+        echo "trap true INT QUIT"
+        echo "stty -g >$(printf %q "$TL_DIR/modes-before.txt") 2>&1"
+        # With TL_WRAP set, a small parent records how the binary ended (an
+        # exit status, or the signal that killed it) in end.txt.
+        [[ -n ${TL_WRAP:-} ]] && printf 'python3 %q %q ' "$TL_LIB_DIR/end_recorder.py" "$TL_DIR/end.txt"
         printf '%q' "$TL_BIN"
         [[ -n $stdin ]] && printf ' <%q' "$stdin"
         printf ' 2>%q\n' "$TL_DIR/stderr.txt"
         echo "status=\$?"
+        echo "stty -g >$(printf %q "$TL_DIR/modes-after.txt") 2>&1"
         echo "stty -a >$(printf %q "$TL_DIR/stty.txt") 2>&1"
+        [[ -n ${TL_AFTER:-} ]] && echo "$TL_AFTER"
         echo "echo \$status >$(printf %q "$TL_DIR/status.new")"
         echo "mv $(printf %q "$TL_DIR/status.new") $(printf %q "$TL_DIR/status")"
         echo 'exec sleep 3600'
@@ -66,7 +76,8 @@ tl_start() {
 # working directory, so that tl_start can begin a fresh run.
 tl_stop() {
     tl_tmux kill-session -t trelk 2>/dev/null || true
-    rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt" "$TL_DIR/stty.txt"
+    rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt" "$TL_DIR/stty.txt" "$TL_DIR/end.txt"
+    rm -f "$TL_DIR/modes-before.txt" "$TL_DIR/modes-after.txt"
     rm -rf "$TL_DIR/work"
     mkdir "$TL_DIR/work"
 }
@@ -78,11 +89,13 @@ tl_capture() { tl_tmux capture-pane -p -t trelk; }
 tl_row() { tl_capture | sed -n "${1}p"; }
 tl_cursor_visible() { tl_tmux display-message -p -t trelk '#{cursor_flag}'; }
 
-# The process id of the binary itself (a child of the pane's wrapper).
+# The process id of the binary itself (a child of the pane's wrapper, or
+# with TL_WRAP a grandchild).
 tl_pid() {
-    local pane
+    local pane name
     pane=$(tl_tmux display-message -p -t trelk '#{pane_pid}')
-    pgrep -P "$pane" -x "$(basename "$TL_BIN" | cut -c1-15)"
+    name=$(basename "$TL_BIN" | cut -c1-15)
+    pgrep -P "$pane" -x "$name" || pgrep -P "$(pgrep -P "$pane" | head -1)" -x "$name"
 }
 
 # The foreground colour of the character at a row and column (1-based) as
@@ -171,6 +184,22 @@ tl_expect_terminal_restored() {
         [[ " $modes " =~ [[:space:]]$flag[[:space:]] ]] || tl_fail "stty shows no $flag: $modes"
     done
     [[ $(tl_cursor_visible) == 1 ]] || tl_fail "the cursor stayed hidden"
+}
+
+# After the end: every terminal mode as it was before the start (stty -g),
+# the second screen left and the cursor shown.
+tl_expect_terminal_as_before() {
+    local before after
+    before=$(cat "$TL_DIR/modes-before.txt") after=$(cat "$TL_DIR/modes-after.txt")
+    [[ $before == "$after" ]] || tl_fail "the terminal modes changed: $before before, $after after"
+    [[ $(tl_tmux display-message -p -t trelk '#{alternate_on}') == 0 ]] || tl_fail "the second screen stayed on"
+    [[ $(tl_cursor_visible) == 1 ]] || tl_fail "the cursor stayed hidden"
+}
+
+# With TL_WRAP: the binary was ended by this signal (a number), not by exit().
+tl_expect_ended_by_signal() {
+    [[ $(cat "$TL_DIR/end.txt" 2>/dev/null) == "signal $1" ]] ||
+        tl_fail "the program did not end by signal $1: $(cat "$TL_DIR/end.txt" 2>/dev/null)"
 }
 
 # Standard error held exactly one line, containing the text.
