@@ -56,8 +56,15 @@ PlayerConfiguration parsePlayerConfiguration(std::string_view fileText) {
     const PlayerConfiguration fallback = defaultPlayerConfiguration();
     PlayerConfiguration configuration = fallback;
     ItemReader reader(fileText);
-    for (int n = 1; n <= kCataloguePieces; ++n)
-        configuration.selected[n] = reader.readNumber().value_or(fallback.selected[n]);
+    // A flag is 0 or 1; anything else (a 2, -5, 3.402823E+38 typed by hand) is
+    // as unusable as a word, so the dealer, which deals every flag but 0, and
+    // the count, which counts the 1s, never see a value they read differently,
+    // and the file is written back in its 129-byte form.
+    for (int n = 1; n <= kCataloguePieces; ++n) {
+        const std::optional<float> flag = reader.readNumber();
+        const bool valid = flag && (*flag == 0 || *flag == 1);
+        configuration.selected[n] = valid ? (*flag == 1 ? 1.0f : 0.0f) : fallback.selected[n];
+    }
     // A selection without a single piece would leave the dealer nothing to
     // deal; only a hand-edited file can hold one.
     if (countSelected(configuration.selected) == 0) configuration.selected = fallback.selected;

@@ -20,8 +20,8 @@ std::string upperCasedName(std::string_view name);
 
 // The bytes of the file for a configuration, and a configuration from the
 // bytes of a file. Parsing never fails and takes what a hand-edited file still
-// holds: flags are taken as they stand, a missing or non-number flag gets the
-// Default set's flag, and a selection without a single piece becomes the
+// holds: a flag that is missing, not a number, or a number other than 0 or 1
+// gets the Default set's flag for that piece, and a selection without a single piece becomes the
 // Default set's selection; a setting letter may be in either case, and a
 // missing or invalid one gets the Default set's letter. Lines after the 27th
 // are ignored.

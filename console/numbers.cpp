@@ -143,24 +143,29 @@ std::size_t numberLength(std::string_view text) {
     return i;
 }
 
+// Far beyond the order of any number the text can spell out digit by digit,
+// and far enough inside a long long that the sum below cannot overflow: an
+// exponent beyond it reads as it, which lands on the same side of the range.
+constexpr long long kExponentLimit = std::numeric_limits<long long>::max() / 4;
+
 // Roughly where the first significant digit of a number that from_chars found
 // out of range stands: above 0 for one too large, 0 or below for one too small.
-long decimalOrder(const std::string& number) {
+long long decimalOrder(const std::string& number) {
     const std::size_t e = number.find('e');
     const std::string mantissa = number.substr(0, e);
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t first = mantissa.find_first_not_of("0.");
     if (first == std::string::npos) return 0;
-    long order = first < point ? static_cast<long>(point - first)
-                               : -static_cast<long>(first - point - 1);
+    long long order = first < point ? static_cast<long long>(point - first)
+                                    : -static_cast<long long>(first - point - 1);
     if (e != std::string::npos) {
-        long exponent = 0;
+        long long exponent = 0;
         const char* begin = number.data() + e + 1;
         const bool minus = *begin == '-';
         if (*begin == '+' || *begin == '-') ++begin;
         const auto [end, error] = std::from_chars(begin, number.data() + number.size(), exponent);
         (void)end;
-        if (error == std::errc::result_out_of_range) exponent = std::numeric_limits<long>::max() / 2;
+        if (error == std::errc::result_out_of_range || exponent > kExponentLimit) exponent = kExponentLimit;
         order += minus ? -exponent : exponent;
     }
     return order;

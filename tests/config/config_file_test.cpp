@@ -141,9 +141,10 @@ std::vector<MalformedCase> malformedCases() {
         {"NonNumberFlagsGetTheDefaultFlag",
          "x\r\nyes\r\n" + repeated(" 1 \r\n", 22) + "W\r\nF\r\nH\r\n",
          withFlags({{1, 0}, {2, 1}}, allSelected)},
-        {"FlagsOtherThanZeroAndOneAsTheyStand",
-         " 2 \r\n-1\r\n 0.5 \r\n" + repeated(" 1 \r\n", 21) + "N\r\nS\r\nL\r\n",
-         withFlags({{1, 2}, {2, -1}, {3, 0.5f}},
+        {"FlagsOtherThanZeroAndOneGetTheDefaultFlag",
+         " 2 \r\n-1\r\n 0.5 \r\n 3.402823E+38 \r\n-5\r\n 1 \r\n-0\r\n" + repeated(" 1 \r\n", 17) +
+             "N\r\nS\r\nL\r\n",
+         withFlags({{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 0}},
                    withLetters(WellSize::Narrow, GameSpeed::Slow, SkillLevel::Low, allSelected))},
         {"NoPieceSelectedGetsTheDefaultSelection", repeated(" 0 \r\n", 24) + "W\r\nF\r\nH\r\n",
          withLetters(WellSize::Wide, GameSpeed::Fast, SkillLevel::High)},
@@ -157,7 +158,10 @@ std::vector<MalformedCase> malformedCases() {
 class MalformedFile : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedFile, FallsBackItemByItem) {
-    EXPECT_EQ(parsePlayerConfiguration(GetParam().text), GetParam().expected);
+    const PlayerConfiguration read = parsePlayerConfiguration(GetParam().text);
+    EXPECT_EQ(read, GetParam().expected);
+    // Whatever the file held, saving it again gives the game's own form.
+    EXPECT_EQ(configurationFileText(read).size(), 129u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfigFile, MalformedFile, ::testing::ValuesIn(malformedCases()),

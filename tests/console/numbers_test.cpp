@@ -159,5 +159,20 @@ TEST(ValueOf, ReadsAVeryLongNumber) {
     EXPECT_EQ(valueOf("1E+99999999999999999999999"), 3.4028235e38f);
 }
 
+// Exponents at and around the end of a 64-bit integer read as any huge
+// exponent does, whatever the digits before them.
+TEST(ValueOf, SaturatesTheLargestExponents) {
+    EXPECT_EQ(valueOf("1E9223372036854775807"), 3.4028235e38f);
+    EXPECT_EQ(valueOf("-1E9223372036854775807"), -3.4028235e38f);
+    EXPECT_EQ(valueOf("1E9223372036854775808"), 3.4028235e38f);
+    EXPECT_EQ(valueOf("1E-9223372036854775807"), 0.0f);
+    EXPECT_EQ(valueOf("1E-9223372036854775808"), 0.0f);
+    EXPECT_EQ(valueOf("0.001E-9223372036854775807"), 0.0f);
+    EXPECT_EQ(valueOf("1000E-9223372036854775807"), 0.0f);
+    EXPECT_EQ(valueOf("0.001E9223372036854775807"), 3.4028235e38f);
+    EXPECT_EQ(valueOf(std::string(1000, '9') + "E-9223372036854775807"), 0.0f);
+    EXPECT_EQ(valueOf("0." + std::string(1000, '0') + "1E9223372036854775807"), 3.4028235e38f);
+}
+
 }  // namespace
 }  // namespace trelk
