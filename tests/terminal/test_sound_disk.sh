@@ -17,6 +17,28 @@ done >"$TL_DIR/work/AB.cfg"
 printf 'N\r\nM\r\nM\r\n' >>"$TL_DIR/work/AB.cfg"
 sound=$TL_DIR/sound.raw
 
+# The tune plays in the background while the game goes on: the file is read
+# until it holds the row tones and the whole tune.
+wait_for_the_tune() {
+    local limit=$((SECONDS + TL_TIMEOUT))
+    until [[ -s $sound ]] && python3 "$here/sound_disk_check.py" "$sound" >/dev/null; do
+        ((SECONDS <= limit)) || tl_fail "the sound file never held the row tones and the tune"
+        sleep 0.05
+    done
+}
+
+# With the sound off there is no end to wait for: the file must stay silent
+# for as long as the tune would have played (about 1.5 s), read all along.
+expect_silence_through_the_tune() {
+    local until_ns=$(($(date +%s%N) + 1600000000))
+    while (($(date +%s%N) < until_ns)); do
+        if [[ -s $sound ]] && ! cmp -s -n "$(stat -c %s "$sound")" "$sound" /dev/zero; then
+            tl_fail "with the sound off by S the disk file holds sound"
+        fi
+        sleep 0.05
+    done
+}
+
 # play_triple DRIVER SOUND: one game up to the triple bonus and out through
 # the farewell; SOUND "off" presses S first. The disk driver writes $sound.
 play_triple() {
@@ -44,7 +66,10 @@ play_triple() {
     sleep 0.3
     tl_keys Right Right Right Right Space
     tl_wait_row 6 "Rows : 3"
-    sleep 2      # the tune plays in the background for about 1.5 s
+    case $1/$2 in
+    disk/on) wait_for_the_tune ;;
+    disk/off) expect_silence_through_the_tune ;;
+    esac
     tl_keys Escape
     tl_wait_row 1 "Thank you for playing"
     tl_keys x
@@ -58,8 +83,10 @@ play_triple disk on
 python3 "$here/sound_disk_check.py" "$sound" || tl_fail "the sound file does not hold the row tones and the tune"
 
 play_triple disk off
-[[ -s $sound ]] || tl_fail "SDL wrote no sound file with the sound off"
-cmp -s -n "$(stat -c %s "$sound")" "$sound" /dev/zero || tl_fail "with the sound off by S the disk file holds sound"
+# The device is paused while nothing sounds, so the file may hold nothing at all.
+[[ -e $sound ]] || tl_fail "SDL opened no sound file with the sound off"
+[[ ! -s $sound ]] || cmp -s -n "$(stat -c %s "$sound")" "$sound" /dev/zero ||
+    tl_fail "with the sound off by S the disk file holds sound"
 
 play_triple dummy on
 [[ ! -e $sound ]] || tl_fail "the dummy driver wrote a sound file"

@@ -1,0 +1,89 @@
+# The real binary with a sound server that takes the connection and never
+# answers: the sound library then sits in its start-up for half a minute.
+# Ctrl-C at the title and in play must still end the program within a second
+# (the end never waits for the sound thread) with the terminal given back.
+# Where no sound output can exist at all, the sound library is never loaded.
+source "$(dirname "$0")/tmux_lib.sh"
+tl_init "$1"
+
+server_pid=
+stop_server() { [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true; }
+trap 'stop_server; tl_cleanup' EXIT
+
+socket=$TL_DIR/pulse.sock
+python3 -c '
+import socket, sys, time
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(8)
+held = []
+while True:
+    connection, _ = server.accept()
+    held.append(connection)   # read nothing, answer nothing, close nothing
+    open(sys.argv[1] + ".called", "w").close()
+' "$socket" &
+server_pid=$!
+for _ in $(seq 100); do [[ -S $socket ]] && break; sleep 0.02; done
+[[ -S $socket ]] || tl_fail "the silent sound server did not start"
+
+# SDL's own choice of driver tries PulseAudio first; the hung server it is given.
+unset SDL_AUDIODRIVER XDG_RUNTIME_DIR
+export PULSE_SERVER=unix:$socket
+
+# The sound thread has called the server (and now waits on it).
+wait_connected() {
+    local limit=$((SECONDS + TL_TIMEOUT))
+    while ((SECONDS <= limit)); do
+        [[ -e $socket.called ]] && return 0
+        sleep 0.05
+    done
+    tl_fail "the program never called the sound server"
+}
+
+# Ctrl-C, then the program must be gone within the second.
+interrupt_within_a_second() {
+    local pid=$1 start
+    start=$(date +%s%N)
+    tl_keys C-c
+    while kill -0 "$pid" 2>/dev/null; do
+        (($(date +%s%N) - start < 1000000000)) || tl_fail "still running a second after Ctrl-C"
+        sleep 0.01
+    done
+    tl_wait_exit >/dev/null
+    tl_expect_terminal_restored
+}
+
+rm -f "$socket.called"
+tl_start
+tl_wait_row 12 "-Press Any Key to Begin-"
+pid=$(tl_pid)
+wait_connected
+interrupt_within_a_second "$pid"
+tl_stop
+
+rm -f "$socket.called"
+tl_start
+tl_play_new_game 0
+pid=$(tl_pid)
+wait_connected
+interrupt_within_a_second "$pid"
+tl_stop
+tl_tmux kill-server 2>/dev/null || true
+
+# No driver chosen, no server, no runtime directory: on a machine without an
+# ALSA playback device the library must stay unloaded.
+if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
+    echo "this machine has a playback device: the unloaded-library check is skipped"
+else
+    unset PULSE_SERVER
+    tl_start
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    pid=$(tl_pid)
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"   # past the first wait, where the card would open
+    ! grep -q libSDL2 "/proc/$pid/maps" || tl_fail "the sound library was loaded with no sound output reachable"
+    tl_keys C-c
+    tl_wait_exit >/dev/null
+    tl_expect_terminal_restored
+fi
+echo PASS
