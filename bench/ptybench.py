@@ -30,7 +30,10 @@ A trelk column's rep is two sessions:
           no file is written); --seconds idle at the level prompt; 0; --seconds
           idle while the first piece falls untouched; --lat-n sideways moves
           (Left and Right arrows alternately, each sent after 50 ms of
-          silence); peak RSS; Esc, the farewell screen, Enter, exit timed.
+          silence; every --moves-per-piece moves the piece is dropped, with
+          Space, against a wall or where it is, so that the moves are of
+          several pieces); peak RSS; Esc, the farewell screen, Enter, exit
+          timed.
   fast9   AB.cfg written first with the Default selection and Fast speed, so
           the returning-player menu comes: P, level 9, then --fast-seconds idle
           (a piece falls a row every 34 passes there, so the well fills within
@@ -48,13 +51,13 @@ Figures:
   key -> first byte   from the write of the key to the first output byte read;
                median and 99th percentile of one session's presses.
   bytes per sideways move   bytes written in answer to a press, until 50 ms of
-               silence (median).
+               silence (median over the session's presses, of all its pieces).
   start -> first byte / settled   from posix_spawn to the first byte read, and to
                the last byte before --quiet-ms of silence.
   quit -> exit  from the write of the farewell screen's key to the exit.
   peak RSS     VmHWM summed over the session's processes, read before quitting.
   shared objects   distinct .so files mapped by the main process then.
-With --screens DIR the screen after every idle window and at the end of each
+With --screens DIR the screen after every idle window, after the moves and at the end of each
 session is saved there as text (SESSION-PHASE.txt).
 
 The table gives median (min-max) over the reps; the last two columns hold the
@@ -79,7 +82,7 @@ MEDIUM_0_PASSES, FAST_9_PASSES = 494, 34
 # The Default selection with Fast speed, as the game writes a configuration file.
 FAST_CFG = (''.join(f' {flag} \r\n' for flag in '011110111110000000000000') + 'S\r\nF\r\nM\r\n').encode()
 
-KEYS = {'enter': '\r', 'esc': '\x1b'}
+KEYS = {'enter': '\r', 'esc': '\x1b', 'space': ' '}
 CURSOR = {'up': 'A', 'down': 'B', 'right': 'C', 'left': 'D'}
 
 # --- /proc ---------------------------------------------------------------------
@@ -347,10 +350,14 @@ def idle(r, m, name, seconds):
               f'{name}_writes': writes / (b['t'] - a['t']), f'{name}_threads': b['threads']})
 
 
-def sideways(r, m, opt):
-    """--lat-n presses of Left and Right in turn, each after 50 ms of silence."""
+def sideways(r, m, opt, new_piece=None):
+    """--lat-n presses of Left and Right in turn, each after 50 ms of silence. What a move
+    writes depends on the piece's shape, so every --moves-per-piece presses new_piece(k)
+    (when given) brings the next one; its own keys are not measured."""
     lats, answers = [], []
     for i in range(opt.lat_n):
+        if new_piece and i and i % opt.moves_per_piece == 0:
+            new_piece(i // opt.moves_per_piece)
         r.pump(1.0, r.quiet(0.05))
         n0 = len(r.events)
         t = r.key(('left', 'right')[i % 2])
@@ -365,7 +372,20 @@ def sideways(r, m, opt):
         m['lat_ms'], m['lat_all_ms'] = statistics.median(lats), [round(x, 4) for x in lats]
         m['lat_p99_ms'] = statistics.quantiles(lats, n=100, method='inclusive')[98] if len(lats) > 1 else lats[0]
     if answers:
-        m['move_bytes'] = statistics.median(answers)
+        m['move_bytes'], m['move_bytes_all'] = statistics.median(answers), answers
+
+
+def drop_aside(r, k):
+    """Drops the piece against the left wall, the right wall or where it is, in turn, so that
+    the landed pieces pile up in three places and the well does not fill."""
+    side = ('left', 'right', None)[k % 3]
+    for _ in range(10 if side else 0):
+        r.pump(1.0, r.quiet(0.02))
+        r.key(side)
+    r.pump(1.0, r.quiet(0.02))
+    r.key('space')
+    r.pump(1.0, r.quiet(0.1))
+    screen_check(r, f'new piece {k}')
 
 
 def memory(r, m):
@@ -424,7 +444,9 @@ def medium_session(r, m, opt):
     screen_check(r, 'play at level 0')
     idle(r, m, 'medium', opt.seconds)
     screen_check(r, 'after the medium window')
-    sideways(r, m, opt)
+    sideways(r, m, opt, lambda k: drop_aside(r, k))
+    r.save('sideways')
+    screen_check(r, 'after the sideways moves')
     memory(r, m)
     to_farewell(r, opt, 'farewell')
     quit_by(r, m, 'enter', opt)
@@ -590,6 +612,7 @@ def main(argv):
     p.add_argument('--seconds', type=float, default=15, help='each idle window at Medium and the waiting screens, s')
     p.add_argument('--fast-seconds', type=float, default=4, help='the idle window at Fast level 9, s')
     p.add_argument('--lat-n', type=int, default=200, help='sideways moves per session')
+    p.add_argument('--moves-per-piece', type=int, default=25, help='sideways moves before the next piece')
     p.add_argument('--settle', type=float, default=1.0, help='s after the level key before the play window')
     p.add_argument('--quiet-ms', type=float, default=200, help='silence that ends start-up')
     p.add_argument('--timeout', type=float, default=10, help='s to wait for an expected screen')
