@@ -19,6 +19,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+/* A terminal that takes no more output is gone: nothing is left to do. */
+static void put(const char *text, int len)
+{
+    if (write(1, text, (size_t)len) != len)
+        exit(1);
+}
+
 int main(int argc, char **argv)
 {
     int pass_ms = argc > 1 ? atoi(argv[1]) : -1;   /* -1: block until a key */
@@ -31,7 +38,7 @@ int main(int argc, char **argv)
 
     char line[80];
     int len = snprintf(line, sizeof line, "\033[2J\033[Hfloor: poll() wait %d ms; q quits\r\n", pass_ms);
-    write(1, line, (size_t)len);
+    put(line, len);
 
     unsigned long keys = 0, passes = 0;
     for (;;) {
@@ -45,10 +52,10 @@ int main(int argc, char **argv)
             break;
         keys += (unsigned long)n;
         len = snprintf(line, sizeof line, "\033[2;1Hbytes read: %lu", keys);
-        write(1, line, (size_t)len);
+        put(line, len);
     }
     tcsetattr(0, TCSANOW, &saved);
     len = snprintf(line, sizeof line, "\r\npasses: %lu\r\n", passes);
-    write(1, line, (size_t)len);
+    put(line, len);
     return 0;
 }
