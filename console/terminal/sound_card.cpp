@@ -202,10 +202,13 @@ SoundOutputView machineView() {
 
 SoundCard::SoundCard(std::string library) : shared_(std::make_shared<Shared>()) {
     // The sound thread, and every thread SDL starts from it, is born with
-    // all signals blocked, so the console's handlers only run on the game's
-    // thread.
+    // the signals blocked, so the console's handlers only run on the game's
+    // thread. Only the faults a thread raises itself stay open: blocked, the
+    // kernel would still end the program with them, but without the crash
+    // handler, which gives the terminal back from whichever thread it runs on.
     sigset_t all, before;
     ::sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) ::sigdelset(&all, fault);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
         std::thread([shared = shared_, library = std::move(library)] { runSoundThread(shared, library); }).detach();

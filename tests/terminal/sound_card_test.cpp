@@ -118,14 +118,18 @@ TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
         ::sigaction(signal, nullptr, &action);
         EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
     }
-    // Neither the sound thread nor SDL's own threads may take a signal: the
-    // handlers belong to the game's thread.
+    // Neither the sound thread nor SDL's own threads may take a signal sent
+    // to the program: the handlers belong to the game's thread. A fault of
+    // their own must still reach the crash handler.
     const std::vector<std::uint64_t> masks = otherThreadsBlocked();
     ASSERT_GE(masks.size(), 2u) << "no sound thread and SDL thread to look at";
-    for (std::uint64_t mask : masks)
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE})
-            EXPECT_TRUE(mask & (std::uint64_t{1} << (signal - 1))) << "signal " << signal << " open, mask " << std::hex
-                                                                    << mask;
+    const auto bit = [](int signal) { return std::uint64_t{1} << (signal - 1); };
+    for (std::uint64_t mask : masks) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE, SIGUSR1})
+            EXPECT_TRUE(mask & bit(signal)) << "signal " << signal << " open, mask " << std::hex << mask;
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            EXPECT_FALSE(mask & bit(fault)) << "fault " << fault << " blocked, mask " << std::hex << mask;
+    }
 }
 
 // The disk driver announces itself and its file through SDL's log; none of

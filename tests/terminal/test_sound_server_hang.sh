@@ -1,7 +1,8 @@
 # The real binary with a sound server that takes the connection and never
 # answers: the sound library then sits in its start-up for half a minute.
-# Ctrl-C at the title and in play must still end the program within a second
-# (the end never waits for the sound thread) with the terminal given back.
+# Ctrl-C at the title and in play, and the farewell's last key, must still
+# end the program within a second (the end never waits for the sound thread)
+# with the terminal given back.
 # Where no sound output can exist at all, the sound library is never loaded.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
@@ -40,17 +41,19 @@ wait_connected() {
     tl_fail "the program never called the sound server"
 }
 
-# Ctrl-C, then the program must be gone within the second.
-interrupt_within_a_second() {
-    local pid=$1 start
+# The last key, then the program must be gone within the second, with the
+# terminal given back and nothing on standard error.
+gone_within_a_second_after() {
+    local pid=$1 key=$2 start
     start=$(date +%s%N)
-    tl_keys C-c
+    tl_keys "$key"
     while kill -0 "$pid" 2>/dev/null; do
-        (($(date +%s%N) - start < 1000000000)) || tl_fail "still running a second after Ctrl-C"
+        (($(date +%s%N) - start < 1000000000)) || tl_fail "still running a second after $key"
         sleep 0.01
     done
     tl_wait_exit >/dev/null
     tl_expect_terminal_restored
+    [[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "standard error got: $(cat "$TL_DIR/stderr.txt")"
 }
 
 rm -f "$socket.called"
@@ -58,7 +61,7 @@ tl_start
 tl_wait_row 12 "-Press Any Key to Begin-"
 pid=$(tl_pid)
 wait_connected
-interrupt_within_a_second "$pid"
+gone_within_a_second_after "$pid" C-c
 tl_stop
 
 rm -f "$socket.called"
@@ -66,7 +69,19 @@ tl_start
 tl_play_new_game 0
 pid=$(tl_pid)
 wait_connected
-interrupt_within_a_second "$pid"
+gone_within_a_second_after "$pid" C-c
+tl_stop
+
+# The regular way out, through the farewell, does not wait for it either.
+rm -f "$socket.called"
+tl_start
+tl_play_new_game 0
+pid=$(tl_pid)
+wait_connected
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing"
+gone_within_a_second_after "$pid" x
+tl_expect_status 0
 tl_stop
 tl_tmux kill-server 2>/dev/null || true
 
