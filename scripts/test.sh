@@ -2,7 +2,7 @@
 # Installs what is missing, builds the game and its tests twice (Release, and
 # with AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 dpkg-dev file groff-base
 jobs=$(nproc)
 build_tree build/test-release -DCMAKE_BUILD_TYPE=Release -DTRELK_BENCH=ON
 build_tree build/test-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRELK_SANITIZE=ON
