@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -44,6 +47,10 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     int get() const { return fd_; }
     // Closes now and reports the error close() found (write-back errors show
     // up here on some file systems), 0 when it went well.
@@ -69,50 +76,137 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// The mode a new file gets from a program that creates it the ordinary way.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// The name a temporary file takes beside the target when it must have one:
+// ".trelk.HIS.XXXXXX", six letters or digits in place of the Xs.
+constexpr std::string_view kTemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporarySuffix = 6;
+
+std::string temporaryPrefix(const std::string& targetName) { return "." + targetName + "."; }
+
+// The target's name in any case, as the store sees names.
+bool isTemporaryOf(std::string_view entry, const std::string& targetName) {
+    const std::string prefix = lowerCased(temporaryPrefix(targetName));
+    if (entry.size() != prefix.size() + kTemporarySuffix || lowerCased(entry.substr(0, prefix.size())) != prefix)
+        return false;
+    return entry.substr(prefix.size()).find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
+
+std::string freshTemporaryName(const std::string& targetName) {
+    unsigned char random[kTemporarySuffix] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // No entropy yet: the process and the stack still make a name that
+        // O_EXCL checks, and a clash only costs another try.
+        static std::uint64_t tries = 0;
+        std::uint64_t seed = (static_cast<std::uint64_t>(::getpid()) << 20) + ++tries;
+        seed *= 0x9E3779B97F4A7C15ull;
+        for (unsigned char& byte : random) byte = static_cast<unsigned char>(seed >>= 8);
+    }
+    std::string name = temporaryPrefix(targetName);
+    for (const unsigned char byte : random) name += kTemporaryLetters[byte % kTemporaryLetters.size()];
+    return name;
+}
+
+// The system lacks unnamed files there (an old kernel, a file system without
+// them): the named way is taken instead.
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives an open unnamed file a name in the directory, through /proc (or by
+// descriptor where that is allowed). link() never replaces, so EEXIST tells
+// that the name is taken.
+int linkUnnamed(int fd, int dirfd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    if (error == EEXIST) return error;
+    if (::linkat(fd, "", dirfd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return error;
 }
 
 }  // namespace
 
 // ---- DirectoryFileStore ------------------------------------------------------
 
+// The save lock: the directory open and flock'ed, held while any lock object
+// of this store lives.
+class DirectoryFileStore::DirectoryLock final : public FileStore::Lock {
+public:
+    explicit DirectoryLock(DirectoryFileStore& store) : store_(store) {
+        if (store_.lockDepth_++ > 0) return;
+        store_.lockFd_ = ::open(store_.directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (store_.lockFd_ < 0) return;
+        while (::flock(store_.lockFd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~DirectoryLock() override {
+        assert(store_.lockDepth_ > 0);
+        if (--store_.lockDepth_ > 0 || store_.lockFd_ < 0) return;
+        ::close(std::exchange(store_.lockFd_, -1));  // closing releases the flock
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    DirectoryFileStore& store_;
+};
+
 DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+DirectoryFileStore::~DirectoryFileStore() {
+    assert(lockDepth_ == 0);
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::unique_ptr<FileStore::Lock> DirectoryFileStore::lockForSaving() { return std::make_unique<DirectoryLock>(*this); }
 
 std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
     assert(isPlainName(name));
     const std::string wanted = lowerCased(name);
-    std::vector<std::string> matches;
+    if (listed_) {
+        const auto found = listing_.find(wanted);
+        if (found != listing_.end()) return directory_ / found->second;
+    }
+    listing_.clear();
+    listed_ = true;
     if (DIR* dir = ::opendir(directory_.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (lowerCased(entry->d_name) == wanted) matches.emplace_back(entry->d_name);
+        while (const dirent* entry = ::readdir(dir)) {
+            // Several names that differ only in case: always the same one of them.
+            const auto [place, added] = listing_.try_emplace(lowerCased(entry->d_name), entry->d_name);
+            if (!added && entry->d_name < place->second) place->second = entry->d_name;
+        }
         ::closedir(dir);
     }
-    // Several names that differ only in case: always the same one of them.
-    if (matches.empty()) return directory_ / std::string(name);
-    return directory_ / *std::min_element(matches.begin(), matches.end());
+    const auto found = listing_.find(wanted);
+    return directory_ / (found != listing_.end() ? found->second : std::string(name));
 }
 
 bool DirectoryFileStore::existsWithData(std::string_view name) {
     if (!isPlainName(name)) return false;
-    const std::filesystem::path path = resolve(name);
+    std::filesystem::path path = resolve(name);
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) && status.st_size > 0;
-    if (errno != ENOENT) return false;
-    // As opening for random access does: the file is made, empty, and left.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) ::close(fd);
-    return false;
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        forgetListing();  // the listing may be out of date: look once more
+        path = resolve(name);
+        if (::stat(path.c_str(), &status) != 0) {
+            // As opening for random access does: the file is made, empty, and
+            // left; but only here, never where a link of that name points.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) ::close(fd);
+            forgetListing();
+            return false;
+        }
+    }
+    return S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
 std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::size_t maxBytes) {
     if (!isPlainName(name)) return std::nullopt;
-    const std::filesystem::path path = resolve(name);
     // O_NONBLOCK: a FIFO of that name must not hang the game in open().
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    FileDescriptor file(::open(resolve(name).c_str(), kFlags));
+    if (file.get() < 0 && errno == ENOENT) {
+        forgetListing();  // the listing may be out of date: look once more
+        file = FileDescriptor(::open(resolve(name).c_str(), kFlags));
+    }
     if (file.get() < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -132,47 +226,94 @@ std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::
     return bytes;
 }
 
-// The new content goes to a fresh hidden file beside the target, reaches the
-// disk, and only then is renamed over the target in one step; a failure on
-// the way removes the temporary file, and the old file never changed.
+// A save that was killed half-way can leave its hidden temporary file; the
+// next save of the same file (under the save lock, so never a file another
+// run is still writing) removes it.
+void DirectoryFileStore::removeStaleTemporaries(const std::string& targetName) const {
+    DIR* dir = ::opendir(directory_.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryOf(entry->d_name, targetName)) stale.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((directory_ / name).c_str());
+}
+
+// The new content goes to a fresh unnamed file in the directory, reaches the
+// disk, and only then takes the name: at once when the name is free, else
+// through a hidden name that is renamed over the target in one step. A
+// failure on the way removes what was made, and the old file never changed.
 WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view bytes) {
     if (!isPlainName(name)) return failed(EINVAL);
+    const DirectoryLock lock(*this);
     const std::filesystem::path target = resolve(name);
+    const std::string targetName = target.filename().string();
 
     // A file that is replaced keeps its permissions; a new one gets the
-    // ordinary ones.
-    mode_t mode = newFileMode();
+    // ordinary ones (the open mode under the process's umask).
+    std::optional<mode_t> keptMode;
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
         // The rename would replace a write-protected file as easily as any
         // other; a player who protected it expects it kept, as writing into
-        // it would have kept it.
-        if ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return failed(EACCES);
-        mode = status.st_mode & 07777;
+        // it would have kept it. access() names the real cause (EROFS on a
+        // read-only file system).
+        if ((status.st_mode & 0222) == 0) return failed(EACCES);
+        if (::access(target.c_str(), W_OK) != 0) return failed(errno);
+        keptMode = status.st_mode & 07777;
     }
 
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temp = (directory_ / hidden).string();
-    FileDescriptor file(::mkstemp(temp.data()));
-    if (file.get() < 0) return failed(errno);
+    FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return failed(errno);
+    removeStaleTemporaries(targetName);
+    forgetListing();
 
-    int error = ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+    std::string temporary;  // the hidden name, while the file has one
+    FileDescriptor file(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    const bool unnamed = file.get() >= 0;
+    if (!unnamed) {
+        if (!noUnnamedFiles(errno)) return failed(errno);
+        for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
+            temporary = freshTemporaryName(targetName);
+            file = FileDescriptor(::openat(dir.get(), temporary.c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (file.get() < 0 && errno != EEXIST) return failed(errno);
+        }
+        if (file.get() < 0) return failed(EEXIST);
+    }
+    const auto fail = [&](int error) {
+        if (!temporary.empty()) ::unlinkat(dir.get(), temporary.c_str(), 0);
+        return failed(error);
+    };
+
+    int error = keptMode && ::fchmod(file.get(), *keptMode) != 0 ? errno : 0;
     if (error == 0) error = writeAll(file.get(), bytes);
     if (error == 0 && ::fsync(file.get()) != 0) error = errno;
-    const int closeError = file.close();
-    if (error == 0) error = closeError;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return failed(error);
-    }
+    if (error != 0) return fail(error);
 
-    // Makes the rename itself durable. The new file is in place already, so
-    // a directory that cannot be synced does not undo the replacement.
-    FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    bool inPlace = false;
+    if (unnamed) {
+        error = linkUnnamed(file.get(), dir.get(), targetName);
+        inPlace = error == 0;
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            temporary = freshTemporaryName(targetName);
+            error = linkUnnamed(file.get(), dir.get(), temporary);
+        }
+        if (error != 0) {
+            temporary.clear();  // never linked
+            return fail(error);
+        }
+    }
+    // Write-back errors show up at close() on some file systems; the file
+    // that already stands in place was synced before.
+    error = file.close();
+    if (error != 0 && !inPlace) return fail(error);
+    if (!inPlace && ::renameat(dir.get(), temporary.c_str(), dir.get(), targetName.c_str()) != 0)
+        return fail(errno);
+
+    // Makes the new name durable. The new file is in place already, so a
+    // directory that cannot be synced does not undo the replacement.
+    ::fsync(dir.get());
     return {};
 }
 
@@ -186,6 +327,21 @@ std::optional<std::string> MemoryFileStore::read(std::string_view name, std::siz
     std::optional<std::string> bytes = contents(name);
     if (bytes) bytes->resize(std::min(bytes->size(), maxBytes));
     return bytes;
+}
+
+std::unique_ptr<FileStore::Lock> MemoryFileStore::lockForSaving() {
+    class MemoryLock final : public Lock {
+    public:
+        explicit MemoryLock(bool& locked) : locked_(locked) {
+            assert(!locked_);  // one run holds it at a time
+            locked_ = true;
+        }
+        ~MemoryLock() override { locked_ = false; }
+
+    private:
+        bool& locked_;
+    };
+    return std::make_unique<MemoryLock>(locked_);
 }
 
 WriteResult MemoryFileStore::replace(std::string_view name, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,22 +28,55 @@ public:
     // Replaces the file whole and atomically: on failure the old file is
     // left exactly as it was.
     virtual WriteResult replace(std::string_view name, std::string_view bytes) = 0;
+
+    // Holds every other run's saves in this store off until the returned
+    // value is destroyed, so that a read, a change and a replace made under
+    // it cannot lose what another run wrote meanwhile. It waits for a run
+    // that holds it; when it cannot be taken at all the work goes on
+    // unserialized, and the replace reports what is wrong.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+    };
+    virtual std::unique_ptr<Lock> lockForSaving() = 0;
 };
 
 // Files in a real directory (the current one for the game).
+//
+// A new file is only ever made with O_EXCL and O_NOFOLLOW, so a link planted
+// under one of the game's names never makes a file where it points. New
+// contents are written to an unnamed file (a hidden ".<name>.XXXXXX" one
+// where the file system has none) that reaches the disk before it takes the
+// name, and a symbolic link under the name is replaced, never written
+// through. Saves lock the directory itself (flock on it): a lock on the file
+// would be lost with the file it replaces, and a lock file would be one more
+// name to plant a link under.
 class DirectoryFileStore final : public FileStore {
 public:
     explicit DirectoryFileStore(std::filesystem::path directory);
+    ~DirectoryFileStore() override;
     bool existsWithData(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
     WriteResult replace(std::string_view name, std::string_view bytes) override;
+    std::unique_ptr<Lock> lockForSaving() override;
 
     // The path of the file the name matches (an existing file whose name
-    // differs only in case), or the name itself in the directory.
+    // differs only in case), or the name itself in the directory. The
+    // directory is listed once and listed again only when a name is not
+    // found in what was listed, or after a save.
     std::filesystem::path resolve(std::string_view name) const;
 
 private:
+    class DirectoryLock;
+    void forgetListing() const { listed_ = false; }
+    void removeStaleTemporaries(const std::string& targetName) const;
+
     std::filesystem::path directory_;
+    // Lower-cased name to the first (in sorted order) name of that spelling.
+    mutable std::map<std::string, std::string> listing_;
+    mutable bool listed_ = false;
+    int lockFd_ = -1;    // the directory, open while the save lock is held
+    int lockDepth_ = 0;  // a save inside a held lock does not lock again
 };
 
 // Files in memory, for tests that must make a write fail.
@@ -51,6 +85,9 @@ public:
     bool existsWithData(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
     WriteResult replace(std::string_view name, std::string_view bytes) override;
+    std::unique_ptr<Lock> lockForSaving() override;
+
+    bool locked() const { return locked_; }  // whether a save lock is held
 
     void put(std::string_view name, std::string_view bytes);
     std::optional<std::string> contents(std::string_view name) const;  // nullopt when absent
@@ -59,6 +96,7 @@ public:
 private:
     std::map<std::string, std::string> files_;  // by lower-cased name
     std::optional<std::string> failure_;
+    bool locked_ = false;
 };
 
 }  // namespace trelk

@@ -1,11 +1,16 @@
 #include "console/files.h"
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,9 +88,25 @@ TEST_F(DirectoryFiles, ResolvePicksTheExistingNameOrTheFirstOfSeveral) {
     EXPECT_EQ(store.resolve("TRELK.HIS"), dir / "trelk.his");
     put("TRELK.his", "a");
     put("Trelk.His", "c");
-    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "TRELK.his");  // sorted first
-    EXPECT_EQ(store.read("trelk.his", 10), "a");
-    EXPECT_EQ(store.resolve("trelk.hi"), dir / "trelk.hi");    // no prefix match
+    // The listing is kept until a name is missing from it or the store saves.
+    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "trelk.his");
+    DirectoryFileStore fresh(dir);
+    EXPECT_EQ(fresh.resolve("trelk.HIS"), dir / "TRELK.his");  // sorted first
+    EXPECT_EQ(fresh.read("trelk.his", 10), "a");
+    EXPECT_EQ(fresh.resolve("trelk.hi"), dir / "trelk.hi");    // no prefix match
+    EXPECT_TRUE(store.replace("a.cfg", "x").ok);
+    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "TRELK.his");
+}
+
+// A file removed or renamed behind the store's back is looked up afresh.
+TEST_F(DirectoryFiles, AStaleListingIsListedAgain) {
+    put("trelk.his", "old");
+    DirectoryFileStore store(dir);
+    EXPECT_EQ(store.read("TRELK.HIS", 10), "old");
+    fs::rename(dir / "trelk.his", dir / "TRELK.HIS");
+    EXPECT_EQ(store.read("trelk.his", 10), "old");
+    EXPECT_TRUE(store.existsWithData("trelk.his"));
+    EXPECT_EQ(names(), std::set<std::string>{"TRELK.HIS"});
 }
 
 TEST_F(DirectoryFiles, ReadReturnsAtMostMaxBytes) {
@@ -108,15 +129,92 @@ TEST_F(DirectoryFiles, ReadsALargeFileWhole) {
     EXPECT_EQ(store.read("BIG", 20000), bytes.substr(0, 20000));
 }
 
+// The new file's mode is the open mode under the umask, and the umask is
+// never changed on the way (another thread may be creating files).
 TEST_F(DirectoryFiles, ReplaceMakesANewFileWithOrdinaryPermissions) {
-    const mode_t old = ::umask(022);
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {002, 0664}}) {
+        SCOPED_TRACE(mask);
+        fs::remove(dir / "AB.cfg");
+        const mode_t old = ::umask(mask);
+        DirectoryFileStore store(dir);
+        const WriteResult result = store.replace("AB.cfg", " 1 \r\nS\r\n");
+        const mode_t during = ::umask(old);
+        EXPECT_EQ(during, mask);
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(names(), std::set<std::string>{"AB.cfg"});
+        EXPECT_EQ(contents("AB.cfg"), " 1 \r\nS\r\n");
+        EXPECT_EQ(permissions("AB.cfg"), mode);
+    }
+}
+
+// A link planted under one of the game's names never makes the game write
+// where it points: the existence test creates nothing, and a save puts a
+// regular file in the link's place.
+TEST_F(DirectoryFiles, APlantedLinkIsNeverFollowedToMakeOrWriteAFile) {
+    fs::create_directory(dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere" / "planted", dir / "trelk.HIS");   // dangling
+    put("elsewhere/kept", "theirs");
+    fs::create_symlink(dir / "elsewhere" / "kept", dir / "AB.cfg");
     DirectoryFileStore store(dir);
-    const WriteResult result = store.replace("AB.cfg", " 1 \r\nS\r\n");
-    ::umask(old);
-    EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(names(), std::set<std::string>{"AB.cfg"});
-    EXPECT_EQ(contents("AB.cfg"), " 1 \r\nS\r\n");
-    EXPECT_EQ(permissions("AB.cfg"), 0644u);
+
+    EXPECT_FALSE(store.existsWithData("trelk.his"));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "planted"));
+    EXPECT_TRUE(store.existsWithData("ab.cfg"));  // reading goes through a link, as before
+    EXPECT_EQ(store.read("ab.cfg", 100), "theirs");
+
+    ASSERT_TRUE(store.replace("trelk.his", "scores").ok);
+    ASSERT_TRUE(store.replace("ab.cfg", "mine").ok);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "planted"));
+    EXPECT_EQ(contents("elsewhere/kept"), "theirs");
+    for (const std::string name : {"trelk.HIS", "AB.cfg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
+    }
+    EXPECT_EQ(contents("trelk.HIS"), "scores");
+    EXPECT_EQ(contents("AB.cfg"), "mine");
+    EXPECT_EQ(names(), (std::set<std::string>{"AB.cfg", "elsewhere", "trelk.HIS"}));
+}
+
+// What a killed save leaves (a hidden file of the target's name and six
+// letters or digits) goes at the next save of that file; nothing else does.
+TEST_F(DirectoryFiles, TheNextSaveRemovesStaleTemporaryFiles) {
+    put("trelk.HIS", "old");
+    for (const std::string name : {".trelk.HIS.a1B2c3", ".trelk.HIS.XXXXXX", ".AB.cfg.zzzzzz", ".trelk.HIS.a1B2c",
+                                   ".trelk.HIS.a1B2c3d", ".trelk.HIS.a1-2c3", "trelk.HIS.a1B2c3"})
+        put(name, "partial");
+    DirectoryFileStore store(dir);
+    ASSERT_TRUE(store.replace("trelk.his", "new").ok);
+    EXPECT_EQ(names(), (std::set<std::string>{"trelk.HIS", ".AB.cfg.zzzzzz", ".trelk.HIS.a1B2c",
+                                              ".trelk.HIS.a1B2c3d", ".trelk.HIS.a1-2c3", "trelk.HIS.a1B2c3"}));
+    EXPECT_EQ(contents("trelk.HIS"), "new");
+    ASSERT_TRUE(store.replace("ab.cfg", "cfg").ok);
+    EXPECT_FALSE(fs::exists(dir / ".AB.cfg.zzzzzz"));
+    EXPECT_EQ(contents("ab.cfg"), "cfg");
+}
+
+// The save lock is a flock on the directory: another process's lock on it
+// (tried here without waiting) is refused while it is held, and a save
+// inside it neither waits for itself nor lets it go.
+TEST_F(DirectoryFiles, TheSaveLockHoldsOffOtherRunsUntilReleased) {
+    const auto othersCanLock = [this] {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        EXPECT_TRUE(locked || errno == EWOULDBLOCK);
+        ::close(fd);
+        return locked;
+    };
+    DirectoryFileStore store(dir);
+    {
+        const std::unique_ptr<FileStore::Lock> lock = store.lockForSaving();
+        EXPECT_FALSE(othersCanLock());
+        ASSERT_TRUE(store.replace("trelk.HIS", "one").ok);
+        EXPECT_FALSE(othersCanLock());
+    }
+    EXPECT_TRUE(othersCanLock());
+    ASSERT_TRUE(store.replace("trelk.HIS", "two").ok);
+    EXPECT_TRUE(othersCanLock());
+    EXPECT_EQ(contents("trelk.HIS"), "two");
 }
 
 TEST_F(DirectoryFiles, ReplaceOverwritesTheExistingVariantWhole) {

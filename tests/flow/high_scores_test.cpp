@@ -362,6 +362,7 @@ public:
         ++writes;
         return {};
     }
+    std::unique_ptr<Lock> lockForSaving() override { return std::make_unique<Lock>(); }
     int writes = 0;
 };
 
