@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,7 @@ Step showHighScores(Run& run) {
     const std::optional<int> place = placeFor(run.highScores, game.rows, game.score);
     if (place) {
         enterInTable(run.highScores, *place, run.playerName, game.rows, game.score);
+        run.qualifyingGames.push_back(run.highScores[*place - 1]);
         run.tableChanged = true;
     }
     run.gameQualified = place.has_value();
@@ -182,13 +184,27 @@ Step showHighScores(Run& run) {
 void saveHighScores(Run& run) {
     if (!run.tableChanged) return;
     const std::string file(kScoresFileName);
-    if (!run.scoresReadable) {
+    const auto keptBecauseUnreadable = [&](std::string_view when) {
         run.exitStatus = 1;
-        run.exitMessage = "trelk: the scores file " + file +
-                          " could not be read at start-up, so this run's scores were not written over it";
-        return;
-    }
-    const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(run.highScores));
+        run.exitMessage = "trelk: the scores file " + file + " could not be read " + std::string(when) +
+                          ", so this run's scores were not written over it";
+    };
+    if (!run.scoresReadable) return keptBecauseUnreadable("at start-up");
+
+    // Another run in this directory may have saved since this one started:
+    // under the lock, this run's games go into the table as the file holds
+    // it now, by the same rules as at the end of each game. With no other
+    // save in between this is the table the run has shown.
+    const std::unique_ptr<FileStore::Lock> lock = run.files.lockForSaving();
+    const LoadedHighScores current = loadHighScores(run.files);
+    if (!current.readable) return keptBecauseUnreadable("before saving");
+    HighScoreTable table = current.table;
+    for (const HighScoreEntry& game : run.qualifyingGames)
+        if (const std::optional<int> place = placeFor(table, game.rows, game.score))
+            enterInTable(table, *place, game.name, game.rows, game.score);
+    run.highScores = table;
+
+    const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(table));
     if (result.ok) return;
     run.exitStatus = 1;
     run.exitMessage =

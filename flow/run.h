@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "config/player_configuration.h"
 #include "console/console.h"
@@ -61,6 +62,10 @@ struct Run {
     // table then starts empty and is never written over that file.
     bool scoresReadable = true;
     bool tableChanged = false;
+    // This run's games that entered the table, in the order they were
+    // played: the save enters them again into the table as the file then
+    // holds it, so that another run's save in between is kept.
+    std::vector<HighScoreEntry> qualifyingGames;
     bool gameQualified = false;
 
     // Set when the program must end with a failure after the terminal is

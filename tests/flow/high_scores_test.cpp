@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,143 @@ TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellin
     std::ifstream in(directory / "trelk.HIS", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               testData("scores_one_game.his"));
+    std::filesystem::remove_all(directory);
+}
+
+// ---- two runs saving in one directory ----
+
+// What the file holds when this run saves, after another run saved between
+// this run's start and its N: this run's games go into the table as it now
+// stands.
+struct MergeCase {
+    const char* name;
+    HighScoreTable savedMeanwhile;
+    std::vector<std::pair<float, float>> games;  // rows and score, in order; Y between them
+    HighScoreTable expected;
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The full table with games entered in turn, each at the place it takes.
+HighScoreTable fullTableWith(std::initializer_list<HighScoreEntry> entered) {
+    HighScoreTable table = fullTable();
+    for (const HighScoreEntry& entry : entered)
+        enterInTable(table, placeFor(table, entry.rows, entry.score).value(), entry.name, entry.rows, entry.score);
+    return table;
+}
+
+std::vector<MergeCase> mergeCases() {
+    const HighScoreTable higher = tableOf({{"Z1", 9, 9000}, {"Z2", 9, 8000}, {"Z3", 9, 7000}, {"Z4", 9, 6000},
+                                           {"Z5", 9, 5000}, {"Z6", 9, 4000}, {"Z7", 9, 3000}, {"Z8", 9, 2000},
+                                           {"Z9", 9, 1500}, {"Z10", 9, 1200}});
+    return {
+        {"BothEntriesKept", fullTableWith({{"ZZ", 2, 750}}), {{3, 550}},
+         fullTableWith({{"ZZ", 2, 750}, {"AB", 3, 550}})},
+        {"AnEqualScoreGoesAboveTheOtherRuns", fullTableWith({{"ZZ", 2, 550}}), {{3, 550}},
+         fullTableWith({{"ZZ", 2, 550}, {"AB", 3, 550}})},
+        {"EveryGameOfThisRunInItsOrder", fullTableWith({{"ZZ", 2, 5000}}), {{3, 550}, {1, 350}, {4, 550}},
+         fullTableWith({{"ZZ", 2, 5000}, {"AB", 3, 550}, {"AB", 1, 350}, {"AB", 4, 550}})},
+        {"PushedOutByTheOtherRun", higher, {{3, 550}}, higher},
+        {"TheOtherRunEmptiedTheFile", emptyHighScoreTable(), {{3, 550}}, tableOf({{"AB", 3, 550}})},
+    };
+}
+
+class TwoRunsSaving : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(TwoRunsSaving, KeepWhatTheOtherRunSaved) {
+    const MergeCase& c = GetParam();
+    HeadlessRun h;
+    h.files.put("trelk.HIS", highScoresFileText(fullTable()));
+    h.console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, h.run), Step::AskInitials);
+    h.run.playerName = "ab";
+    for (std::size_t i = 0; i < c.games.size(); ++i) {
+        h.run.game.rows = c.games[i].first;
+        h.run.game.score = c.games[i].second;
+        const bool last = i + 1 == c.games.size();
+        if (last) h.files.put("trelk.his", highScoresFileText(c.savedMeanwhile));
+        pushAnswer(h.console, Key::plain(last ? 'n' : 'y'));
+        ASSERT_EQ(showHighScores(h.run), last ? Step::Farewell : Step::ReturningPlayerMenu);
+    }
+    EXPECT_EQ(h.files.contents("trelk.HIS"), highScoresFileText(c.expected));
+    EXPECT_EQ(h.run.exitStatus, 0) << h.run.exitMessage;
+    EXPECT_FALSE(h.files.locked());
+}
+
+INSTANTIATE_TEST_SUITE_P(SavingScores, TwoRunsSaving, ::testing::ValuesIn(mergeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The save reads the file again and writes it under the lock, so no other
+// run's save can come between the two.
+class LoggingFiles final : public FileStore {
+public:
+    bool existsWithData(std::string_view name) override {
+        log.push_back(held("exists"));
+        return files.existsWithData(name);
+    }
+    std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override {
+        log.push_back(held("read"));
+        return files.read(name, maxBytes);
+    }
+    WriteResult replace(std::string_view name, std::string_view bytes) override {
+        log.push_back(held("replace"));
+        return files.replace(name, bytes);
+    }
+    std::unique_ptr<Lock> lockForSaving() override { return files.lockForSaving(); }
+    std::string held(const char* call) const { return files.locked() ? std::string(call) + " locked" : call; }
+
+    MemoryFileStore files;
+    std::vector<std::string> log;
+};
+
+TEST(SavingScores, RereadsAndWritesUnderTheLock) {
+    MemoryConsole console;
+    SeededRandom random{1};
+    LoggingFiles files;
+    files.files.put("trelk.his", highScoresFileText(fullTable()));
+    trelk::Run run{console, random, files};
+    console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+    run.playerName = "ab";
+    run.game.rows = 3;
+    run.game.score = 550;
+    pushAnswer(console, Key::plain('n'));
+    ASSERT_EQ(showHighScores(run), Step::Farewell);
+    EXPECT_EQ(files.log, (std::vector<std::string>{"exists", "read", "exists locked", "read locked",
+                                                   "replace locked"}));
+    EXPECT_FALSE(files.files.locked());
+}
+
+// Two stores on one directory, as two processes would have: each run saves
+// over what the other saved.
+TEST(SavingScores, TwoRunsInOneDirectoryKeepBothEntries) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trelk-flow-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path directory = pattern;
+    struct DiskRun {
+        explicit DiskRun(const std::filesystem::path& directory) : files(directory) {}
+        MemoryConsole console;
+        SeededRandom random{1};
+        DirectoryFileStore files;
+        trelk::Run run{console, random, files};
+    };
+    DiskRun first(directory), second(directory);
+    for (DiskRun* r : {&first, &second}) {
+        r->console.pushKey(Key::plain('x'));
+        ASSERT_EQ(perform(Step::TitleScreen, r->run), Step::AskInitials);
+    }
+    first.run.playerName = "one";
+    first.run.game.rows = 12;
+    first.run.game.score = 3450;
+    second.run.playerName = "two";
+    second.run.game.rows = 5;
+    second.run.game.score = 4000;
+    for (DiskRun* r : {&first, &second}) pushAnswer(r->console, Key::plain('n'));
+    EXPECT_EQ(showHighScores(first.run), Step::Farewell);
+    EXPECT_EQ(showHighScores(second.run), Step::Farewell);
+
+    std::ifstream in(directory / "trelk.HIS", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              highScoresFileText(tableOf({{"TWO", 5, 4000}, {"ONE", 12, 3450}})));
     std::filesystem::remove_all(directory);
 }
 
