@@ -142,10 +142,15 @@ void playPosted(SoundCard::Shared& shared, Output& output) {
 // The library stays mapped after use: SDL may leave helper threads of its
 // drivers winding down, and the process is about to end anyway.
 void runSoundThread(const std::shared_ptr<SoundCard::Shared>& shared, const std::string& library) {
+    ::pthread_setname_np(::pthread_self(), kSoundThreadName);   // SDL's own threads take their own names
     std::lock_guard inUse(sdlInUse());
     const auto settleSilent = [&] { shared->publish({SoundCard::State::Silent}); };
     sdl::AudioLibrary sdl;
     if (!sdl.load(library.c_str())) return settleSilent();
+    // Loaded: told under the card's lock, which the card's end takes too, so
+    // that what the libraries set up while loading is seen as done before
+    // their destructors run at the program's end.
+    shared->publish({SoundCard::State::Starting});
     sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // Ctrl-C stays the console's
     sdl.logSetOutputFunction(dropLog, nullptr);
     if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -218,7 +223,11 @@ SoundCard::SoundCard(std::string library) : shared_(std::make_shared<Shared>()) 
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-SoundCard::~SoundCard() { shared_->speaker.close(); }
+SoundCard::~SoundCard() {
+    shared_->speaker.close();
+    // Never held during an SDL call: this waits for nothing.
+    std::lock_guard seen(shared_->mutex);
+}
 
 std::chrono::milliseconds SoundCard::tone(float hertz, float ticks) { return shared_->speaker.tone(hertz, ticks); }
 

@@ -13,6 +13,8 @@
 namespace trelk {
 
 inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+// The sound thread's name, as ps and /proc show it.
+inline constexpr const char* kSoundThreadName = "trelk-sound";
 
 class SoundCard final : public Speaker {
 public:

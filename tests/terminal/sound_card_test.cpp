@@ -91,16 +91,20 @@ INSTANTIATE_TEST_SUITE_P(NoSound, SilentCard, ::testing::Values(
     SilentCase{"UnknownDriver", kSdlLibrary, "trelk-no-such-driver"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The signals each thread of the process blocks, from /proc, but for the
-// thread that asks.
-std::vector<std::uint64_t> otherThreadsBlocked() {
+// The signals that the sound thread and SDL's threads block, from /proc (a
+// sanitizer's own threads are left out).
+std::vector<std::uint64_t> soundThreadsBlocked() {
     std::vector<std::uint64_t> masks;
-    const std::string self = std::to_string(::gettid());
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == self) continue;
         std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("SigBlk:")) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+        bool sound = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Name:")) {
+                const std::string name = line.substr(line.find_first_not_of(" \t", 5));
+                sound = name == kSoundThreadName || name.starts_with("SDL");
+            }
+            if (sound && line.starts_with("SigBlk:")) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+        }
     }
     return masks;
 }
@@ -121,7 +125,7 @@ TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
     // Neither the sound thread nor SDL's own threads may take a signal sent
     // to the program: the handlers belong to the game's thread. A fault of
     // their own must still reach the crash handler.
-    const std::vector<std::uint64_t> masks = otherThreadsBlocked();
+    const std::vector<std::uint64_t> masks = soundThreadsBlocked();
     ASSERT_GE(masks.size(), 2u) << "no sound thread and SDL thread to look at";
     const auto bit = [](int signal) { return std::uint64_t{1} << (signal - 1); };
     for (std::uint64_t mask : masks) {
