@@ -29,7 +29,9 @@ install(TARGETS trelk RUNTIME DESTINATION ${TRELK_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/trelk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/data/trelk.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+# The README shows docs/screenshot.svg; beside it, the link still works.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TRELK_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.svg DESTINATION ${TRELK_INSTALL_DOCDIR}/docs)
 
 # The Debian package. Depends comes from the libraries the binary links
 # (dpkg-shlibdeps); the sound library is opened at run time only where a

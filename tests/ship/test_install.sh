@@ -26,10 +26,13 @@ done
 grep -qE '^Categories=(.*;)?Game;' "$entry" || ship_fail "the desktop entry is not in the Game category"
 
 [[ -f $stage/usr/share/doc/trelk/README.md ]] || ship_fail "no README in usr/share/doc/trelk"
+# The README's picture, where its link points.
+grep -qF '](docs/screenshot.svg)' "$stage/usr/share/doc/trelk/README.md" &&
+    [[ -f $stage/usr/share/doc/trelk/docs/screenshot.svg ]] || ship_fail "the README's picture is not installed beside it"
 
 # Nothing else is installed: no test programs, no libraries, no headers.
 unexpected=$(cd "$stage" && find . -type f | sort | grep -vxF -e "./usr/$bindir/trelk" \
     -e ./usr/share/man/man6/trelk.6.gz -e ./usr/share/applications/trelk.desktop \
-    -e ./usr/share/doc/trelk/README.md || true)
+    -e ./usr/share/doc/trelk/README.md -e ./usr/share/doc/trelk/docs/screenshot.svg || true)
 [[ -z $unexpected ]] || ship_fail "unexpected files installed: $unexpected"
 echo PASS

@@ -50,6 +50,7 @@ sort >"$SHIP_TMP/expected" <<LIST
 $binary
 ./usr/share/applications/trelk.desktop
 ./usr/share/doc/trelk/README.md
+./usr/share/doc/trelk/docs/screenshot.svg
 ./usr/share/man/man6/trelk.6.gz
 LIST
 diff "$SHIP_TMP/expected" "$SHIP_TMP/files" >&2 || ship_fail "the package's file list differs"
