@@ -2,6 +2,7 @@
 
 #include <array>
 #include <curses.h>
+#include <string_view>
 
 #include "console/terminal/glyphs.h"
 
@@ -65,6 +66,19 @@ Sequence sequenceAt(std::span<const TerminalInput> inputs) {
     return {at + 1, parameters ? std::nullopt : arrowFromFinal(inputs[at].code)};
 }
 
+// Alt with a letter or a digit gave the PC's scan code of that key, which no
+// screen of the game answers; Alt with anything else gave nothing.
+std::optional<Key> altKey(const TerminalInput& input) {
+    static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
+    static constexpr unsigned char kFirstScan[] = {16, 30, 44, 120};
+    if (input.functionKey || input.code > 0x7F) return std::nullopt;
+    const char typed = static_cast<char>(input.code >= 'A' && input.code <= 'Z' ? input.code - 'A' + 'a' : input.code);
+    for (std::size_t row = 0; row < std::size(kRows); ++row)
+        if (const auto at = kRows[row].find(typed); at != std::string_view::npos)
+            return Key::extended(static_cast<unsigned char>(kFirstScan[row] + at));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<Key> keysFromTerminal(std::span<const TerminalInput> inputs) {
@@ -75,6 +89,12 @@ std::vector<Key> keysFromTerminal(std::span<const TerminalInput> inputs) {
             if (const Sequence sequence = sequenceAt(inputs); sequence.length > 0) {
                 if (sequence.key) keys.push_back(*sequence.key);
                 inputs = inputs.subspan(sequence.length);
+                continue;
+            }
+            // Terminals send Alt held with a key as Esc and that key at once.
+            if (inputs.size() >= 2) {
+                if (const std::optional<Key> key = altKey(inputs[1])) keys.push_back(*key);
+                inputs = inputs.subspan(2);
                 continue;
             }
         }
@@ -103,6 +123,51 @@ std::optional<Key> keyFromTerminal(bool functionKey, std::uint32_t code) {
     if (code < 32) return Key::plain(static_cast<unsigned char>(code));
     if (const auto cp437 = cp437FromUnicode(static_cast<char32_t>(code))) return Key::plain(*cp437);
     return std::nullopt;
+}
+
+namespace {
+// A run is cut only before an Esc: an escape sequence never goes on past the
+// next Esc, so every sequence before the cut is whole. One that has no Esc
+// near its end is cut at its end.
+constexpr std::size_t kRun = 64;
+constexpr std::size_t kLongestSequence = 16;
+}  // namespace
+
+void TypeAhead::add(TerminalInput input) {
+    pending_.push_back(input);
+    if (pending_.size() < kRun) return;
+    std::size_t cut = pending_.size();
+    for (std::size_t at = pending_.size(); at-- > pending_.size() - kLongestSequence;) {
+        if (!pending_[at].functionKey && pending_[at].code == kEscape) {
+            cut = at;
+            break;
+        }
+    }
+    translate(cut);
+}
+
+void TypeAhead::finish() { translate(pending_.size()); }
+
+void TypeAhead::translate(std::size_t count) {
+    for (const Key& key : keysFromTerminal(std::span(pending_).first(count))) {
+        if (key == kInterruptKey)
+            interrupted_ = true;
+        else if (!full())
+            keys_.push_back(key);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+std::optional<Key> TypeAhead::take() {
+    if (keys_.empty()) return std::nullopt;
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void TypeAhead::clear() {
+    pending_.clear();
+    keys_.clear();
 }
 
 }  // namespace trelk

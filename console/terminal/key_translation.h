@@ -3,6 +3,7 @@
 // ordinary keys and scan codes for the cursor and function keys.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,7 +30,34 @@ struct TerminalInput {
 // TERM=screen, say) and hands out its bytes one by one, and its leading Esc
 // would end the game; such a sequence is read here as one key: a plain
 // cursor key as the arrow it is, anything else dropped. An Esc followed by
-// anything else stays an Esc and that key.
+// any other input read with it is Alt held with that key: a letter or digit
+// gives the PC's Alt scan code, anything else nothing. Only an Esc that
+// arrives on its own is the Esc key.
 std::vector<Key> keysFromTerminal(std::span<const TerminalInput> inputs);
 
+// The keys typed ahead of the game, translated from the terminal's inputs as
+// they are read, in short runs so that a paste never sits in memory whole.
+// It holds at most kLimit keys; more typed (or pasted) before the game reads
+// them are dropped, as the PC's keyboard buffer dropped them.
+class TypeAhead {
+public:
+    static constexpr std::size_t kLimit = 32;
+
+    void add(TerminalInput input);
+    // The inputs added so far are all that waited: the last run is read too.
+    void finish();
+    bool full() const { return keys_.size() >= kLimit; }
+    bool empty() const { return keys_.empty(); }
+    std::optional<Key> take();
+    void clear();
+    // Ctrl-C was read as a key (it is never queued).
+    bool interrupted() const { return interrupted_; }
+
+private:
+    void translate(std::size_t count);
+
+    std::vector<TerminalInput> pending_;
+    std::deque<Key> keys_;
+    bool interrupted_ = false;
+};
 }  // namespace trelk

@@ -25,9 +25,6 @@ namespace {
 constexpr short kBlankPair = 1;
 constexpr int kPairsNeeded = 17;
 
-// A wait for a key still wakes now and then; a lost wake-up costs no more.
-constexpr std::chrono::milliseconds kLongestSleep{1000};
-
 // A keyboard that keeps reporting input but yields none has gone away (its
 // end of file reads as ready for ever); this many in a row count as a hang-up.
 constexpr int kEmptyWakesBeforeHangup = 100;
@@ -216,22 +213,23 @@ void TerminalConsole::serviceEvents() {
 }
 
 void TerminalConsole::collectKeys() {
-    // All that waits at once, so that an escape sequence is read whole.
-    std::vector<TerminalInput> inputs;
-    for (;;) {
+    bool readAny = false;
+    while (!typed_.full()) {
         wint_t input = 0;
         const int kind = wget_wch(stdscr, &input);
         if (kind == ERR) break;
-        inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
+        readAny = true;
+        typed_.add({kind == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
     }
-    if (inputs.empty()) return;
+    typed_.finish();
+    if (typed_.interrupted()) throw ProgramInterrupted{SIGINT};
+    if (!readAny) return;
     emptyReadableWakes_ = 0;
     // Keys typed while the picture cannot be seen would answer unseen questions.
-    if (!display_->placement.fits) return;
-    for (const Key& key : keysFromTerminal(inputs)) {
-        if (key == kInterruptKey) throw ProgramInterrupted{SIGINT};
-        typed_.push_back(key);
-    }
+    if (!display_->placement.fits) typed_.clear();
+    // The type-ahead is full: the rest of this burst of input is dropped
+    // unread by curses, a buffer at a time.
+    if (typed_.full()) session_->discardInput();
 }
 
 void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
@@ -244,14 +242,16 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
         }
         // The game holds still while the terminal is too small to show it.
         const bool held = endOnKey && !display_->placement.fits;
-        auto sleep = kLongestSleep;
+        // Without a deadline the sleep lasts until a key or a signal: the
+        // signal handlers write to the wake pipe, so none is missed.
+        int sleepMs = -1;
         if (deadline && !held) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= *deadline) return;
-            sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+            sleepMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
         }
         openSpeakerOnce();   // the screen is out: the sound card may start now
-        switch (session_->wait(static_cast<int>(sleep.count()), endOnKey)) {
+        switch (session_->wait(sleepMs, endOnKey)) {
         case TerminalSession::Wake::Hangup:
             throw ProgramInterrupted{SIGHUP};
         case TerminalSession::Wake::Input:
@@ -316,10 +316,7 @@ Key TerminalConsole::readKey() {
     serviceEvents();
     display_->render(screen_);
     if (typed_.empty()) collectKeys();
-    if (typed_.empty()) return Key::none();
-    const Key key = typed_.front();
-    typed_.pop_front();
-    return key;
+    return typed_.take().value_or(Key::none());
 }
 
 std::string TerminalConsole::inputLine(std::string_view prompt) {

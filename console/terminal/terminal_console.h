@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/speaker.h"
+#include "console/terminal/key_translation.h"
 #include "console/terminal/terminal_session.h"
 
 namespace trelk {
@@ -78,7 +79,7 @@ private:
     SpeakerOpener openSpeaker_;
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Display> display_;
-    std::deque<Key> typed_;
+    TypeAhead typed_;
     // Where the last run of idle passes ended on its deadline; the next one
     // continues that schedule instead of starting anew, so that the passes
     // keep their pace however long the drop between them takes.

@@ -130,6 +130,21 @@ std::string terminalName() {
     return term ? term : "";
 }
 
+// With no file descriptor left the terminal's description cannot even be
+// opened; that, not the terminal type, is what to tell.
+// Asked after the failure by taking a descriptor, since the library's later
+// tries (other directories) leave errno at some other error.
+void throwIfOutOfFiles() {
+    const int probe = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (probe >= 0) {
+        ::close(probe);
+        return;
+    }
+    if (errno == EMFILE || errno == ENFILE)
+        throw TerminalUnavailable(std::string("Trelk cannot read the terminal's description: ") +
+                                  std::strerror(errno));
+}
+
 // setupterm() on its own, before curses takes the screen, so that a terminal
 // the game cannot use gets one plain line instead of a garbled screen.
 void checkTerminal() {
@@ -138,8 +153,10 @@ void checkTerminal() {
     const std::string term = terminalName();
     if (term.empty()) throw TerminalUnavailable("Trelk needs to know the terminal type, but TERM is not set");
     int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK)
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        throwIfOutOfFiles();
         throw TerminalUnavailable("Trelk does not know the terminal type \"" + term + "\"");
+    }
     char* cursorAddress = tigetstr(const_cast<char*>("cup"));
     const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1) &&
                               tigetflag(const_cast<char*>("hc")) <= 0 &&
@@ -295,6 +312,8 @@ class CursesScreen {
 public:
     CursesScreen() {
         use_tioctl(TRUE);  // the size comes from the terminal itself, whatever LINES says
+        // Asked first: a failed start leaves the library's memory behind.
+        throwIfOutOfFiles();
         screen_ = newterm(nullptr, stdout, stdin);
         if (screen_ == nullptr)
             throw TerminalUnavailable("Trelk cannot start the terminal \"" + terminalName() + "\"");
@@ -306,6 +325,14 @@ public:
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
+        // Flow control off: Ctrl-S and Ctrl-Q are keys like any other
+        // instead of freezing the output. The saved modes bring it back.
+        termios modes{};
+        if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+            modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+            def_prog_mode();
+        }
         curs_set(0);
     }
     ~CursesScreen() {
@@ -360,6 +387,16 @@ TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
     if (watchInput && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wake::Hangup;
     if (watchInput && (fds[1].revents & POLLIN) != 0) return Wake::Input;
     return Wake::Timeout;
+}
+
+void TerminalSession::discardInput() {
+    // Input that comes within this gap of the last is the same paste.
+    constexpr int kBurstGapMs = 5;
+    char buffer[16 * 1024];
+    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&keyboard, 1, kBurstGapMs) > 0 && (keyboard.revents & POLLIN) != 0) {
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;  // the wait sees the hang-up
+    }
 }
 
 }  // namespace trelk

@@ -32,9 +32,13 @@ public:
     bool takeContinued();  // the program was stopped and continued since last asked
 
     enum class Wake { Timeout, Signal, Input, Hangup };
-    // Sleeps until the timeout, a caught signal or, when watchInput is set,
+    // Sleeps until the timeout (none when negative), a caught signal or, when watchInput is set,
     // input on the keyboard (or the keyboard going away).
     Wake wait(int timeoutMs, bool watchInput);
+
+    // Reads and throws away all the keyboard input that waits, and what
+    // follows it hard on its heels (the rest of a paste).
+    void discardInput();
 
 private:
     struct Restorers;

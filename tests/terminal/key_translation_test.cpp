@@ -94,9 +94,17 @@ TEST_P(TerminalBatch, ReadsEscapeSequencesWhole) {
 INSTANTIATE_TEST_SUITE_P(Batches, TerminalBatch, ::testing::Values(
     BatchCase{"Nothing", {}, {}},
     BatchCase{"LoneEsc", bytes("\x1b"), {keys::esc}},
-    BatchCase{"EscThenALetter", bytes("\x1bq"), {keys::esc, Key::plain('q')}},
-    BatchCase{"EscThenEsc", bytes("\x1b\x1b"), {keys::esc, keys::esc}},
-    BatchCase{"EscThenAKnownArrow", bytes("\x1b") + kCursorUp, {keys::esc, keys::up}},
+    BatchCase{"KeysThenALoneEsc", bytes("ab\x1b"), {Key::plain('a'), Key::plain('b'), keys::esc}},
+    BatchCase{"AltQIsItsScanCode", bytes("\x1bq"), {Key::extended(16)}},
+    BatchCase{"AltXWithShiftIsAltX", bytes("\x1bX"), {Key::extended(45)}},
+    BatchCase{"AltLastLetterOfEachRow", bytes("\x1bp\x1bl\x1bm"),
+              {Key::extended(25), Key::extended(38), Key::extended(50)}},
+    BatchCase{"AltDigits", bytes("\x1b" "1\x1b" "0"), {Key::extended(120), Key::extended(129)}},
+    BatchCase{"AltEnterGivesNothing", bytes("\x1b\r"), {}},
+    BatchCase{"AltEscGivesNothing", bytes("\x1b\x1b"), {}},
+    BatchCase{"AltWithAKnownArrowGivesNothing", bytes("\x1b") + kCursorUp, {}},
+    BatchCase{"AltLetterInsideAPaste", bytes("ab\x1bxy"), {Key::plain('a'), Key::plain('b'), Key::extended(45), Key::plain('y')}},
+    BatchCase{"AltWithAWideCharacterGivesNothing", std::vector<TerminalInput>{{false, 27}, {false, 0xE9}}, {}},
     BatchCase{"UnknownCsiArrows", bytes("\x1b[A\x1b[B\x1b[C\x1b[D"),
               {keys::up, keys::down, keys::right, keys::left}},
     BatchCase{"UnknownSs3Arrows", bytes("\x1bOA\x1bOD"), {keys::up, keys::left}},
@@ -110,6 +118,62 @@ INSTANTIATE_TEST_SUITE_P(Batches, TerminalBatch, ::testing::Values(
               {keys::up, Key::plain('a'), keys::up}},
     BatchCase{"ResizeIsDropped", std::vector<TerminalInput>{{true, KEY_RESIZE}} + bytes("\x1b"), {keys::esc}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<TerminalInput> repeated(std::string_view typed, int times) {
+    std::vector<TerminalInput> inputs;
+    for (int i = 0; i < times; ++i) inputs = inputs + bytes(typed);
+    return inputs;
+}
+
+std::vector<Key> plainKeys(std::string_view typed) {
+    std::vector<Key> keys;
+    for (const char ch : typed) keys.push_back(ch == '\r' ? keys::enter : Key::plain(static_cast<unsigned char>(ch)));
+    return keys;
+}
+
+class TypeAheadReading : public ::testing::TestWithParam<BatchCase> {};
+
+// The inputs one at a time, as collectKeys hands them over, then all it holds.
+TEST_P(TypeAheadReading, KeepsTheFirstKeysOfABurstAndReadsSequencesWhole) {
+    TypeAhead typeAhead;
+    for (const TerminalInput& input : GetParam().inputs) typeAhead.add(input);
+    typeAhead.finish();
+    std::vector<Key> keys;
+    while (const std::optional<Key> key = typeAhead.take()) keys.push_back(*key);
+    EXPECT_EQ(keys, GetParam().keys);
+    EXPECT_FALSE(typeAhead.interrupted());
+}
+
+// Ctrl-Right, which gives no key, six inputs long: it pads a burst so that
+// a sequence straddles the place where the reading is cut into runs.
+const std::vector<TerminalInput> kNoKey = bytes("\x1b[1;5C");
+
+INSTANTIATE_TEST_SUITE_P(Bursts, TypeAheadReading, ::testing::Values(
+    BatchCase{"AFewKeysAllKept", bytes("abc"), plainKeys("abc")},
+    BatchCase{"ALongPasteKeepsTheFirstKeys", repeated("abcd", 1000), plainKeys("abcdabcdabcdabcdabcdabcdabcdabcd")},
+    BatchCase{"PastedLinesKeepNoMoreThanTheLimit", repeated("y\r", 1000),
+              plainKeys("y\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\ry\r")},
+    BatchCase{"SequencesAcrossEveryRunCut", repeated("\x1b[1;5C", 200) + bytes("x"), plainKeys("x")},
+    BatchCase{"ArrowsAcrossTheRunCut", repeated("\x1b[1;5C", 10) + bytes("a") + repeated("\x1b[A", 40),
+              std::vector<Key>{Key::plain('a')} + std::vector<Key>(31, keys::up)},
+    BatchCase{"AltKeyOnTheRunCut", repeated("\x1b[1;5C", 10) + bytes("abc\x1bx"),
+              std::vector<Key>{Key::plain('a'), Key::plain('b'), Key::plain('c'), Key::extended(45)}},
+    BatchCase{"LoneEscAtTheEnd", repeated("\x1b[1;5C", 10) + bytes("abc\x1b"),
+              std::vector<Key>{Key::plain('a'), Key::plain('b'), Key::plain('c'), keys::esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypeAhead, CtrlCCountsEvenWhenTheKeysAreFull) {
+    TypeAhead typeAhead;
+    for (const TerminalInput& input : repeated("a", 100) + bytes("\x03")) typeAhead.add(input);
+    typeAhead.finish();
+    EXPECT_TRUE(typeAhead.interrupted());
+    EXPECT_TRUE(typeAhead.full());
+}
 
 }  // namespace
 }  // namespace trelk

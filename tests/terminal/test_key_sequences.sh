@@ -1,7 +1,8 @@
 # Keys as terminals really send them: bursts of arrows, cursor keys with
 # Shift, Ctrl or Alt held that the terminal's description does not list, and
-# an Esc with the next key hard on its heels. None of them may be taken for
-# an Esc (which ends the game), and a real Esc must stay one key.
+# Alt held with a key (an Esc with the key hard on its heels). None of them
+# may be taken for an Esc (which ends the game), and a lone Esc must stay one
+# key.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 
@@ -13,8 +14,7 @@ restart() {
 }
 
 still_playing() {
-    # Every key has been read once the program sleeps with nothing waiting.
-    sleep 1
+    tl_wait_keys_read
     [[ ! -f $TL_DIR/status ]] || tl_fail "$1: the program ended"
     [[ $(tl_capture) != *"Thank you for playing"* ]] || tl_fail "$1: the keys were read as Esc"
     tl_wait_row 4 "Score:"
@@ -41,13 +41,14 @@ for term in screen linux xterm-256color; do
     tl_expect_status 0
 done
 
-# Esc and the farewell's key sent as one write: Esc leaves the game, the
-# next key ends the farewell, and the farewell stays on the terminal.
+# A lone Esc leaves the game at once; the farewell's key then ends it, and
+# the farewell stays on the terminal.
 restart
 tl_play_new_game 0
-tl_keys Escape q
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing Trelk."
+tl_keys q
 tl_expect_status 0
-[[ $(tl_row 1) == *"Thank you for playing Trelk."* ]] || tl_fail "Esc and q were not read as two keys"
 tl_expect_terminal_restored
 
 # The same at the new-player menu, where Esc also leads to the farewell.
@@ -58,7 +59,9 @@ tl_wait_row 12 "Enter your initials?"
 tl_type ab
 tl_keys Enter
 tl_wait_row 5 "play with the Default set."
-tl_keys Escape Space
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing Trelk."
+tl_keys Space
 tl_expect_status 0
 [[ $(tl_row 1) == *"Thank you for playing Trelk."* ]] || tl_fail "the menu's Esc was lost"
 [[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "something was written to standard error"

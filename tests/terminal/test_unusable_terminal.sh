@@ -11,10 +11,10 @@ tl_expect_one_error_line "Trelk needs a terminal"
 [[ ! -s $TL_DIR/out.txt ]] || tl_fail "redirected: something was written to standard output"
 
 run_case() {
-    local term=$1 stdin=$2 says=$3
+    local term=$1 stdin=$2 says=$3 before=${4:-}
     tl_tmux kill-server 2>/dev/null || true
     rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt"
-    TL_TERM=$term TL_STDIN=$stdin tl_start
+    TL_TERM=$term TL_STDIN=$stdin TL_BEFORE=$before tl_start
     tl_expect_status 1
     tl_expect_one_error_line "$says"
     [[ -z $(tl_capture | tr -d '[:space:]') ]] || tl_fail "TERM=$term: the pane is not blank"
@@ -25,4 +25,8 @@ run_case xterm-256color /dev/null "Trelk needs a terminal"
 run_case dumb "" "Trelk needs a terminal that can place the cursor; \"dumb\" cannot"
 run_case - "" "TERM is not set"
 run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
+# With the descriptors used up, the terminal type is not to blame.
+for limit in 5 6; do
+    run_case xterm-256color "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
+done
 echo PASS

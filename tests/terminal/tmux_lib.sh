@@ -55,6 +55,7 @@ tl_start() {
         # them, bash would end with it instead of recording how it ended.
         echo "trap true INT QUIT"
         echo "stty -g >$(printf %q "$TL_DIR/modes-before.txt") 2>&1"
+        [[ -n ${TL_BEFORE:-} ]] && echo "$TL_BEFORE"
         # With TL_WRAP set, a small parent records how the binary ended (an
         # exit status, or the signal that killed it) in end.txt.
         [[ -n ${TL_WRAP:-} ]] && printf 'python3 %q %q ' "$TL_LIB_DIR/end_recorder.py" "$TL_DIR/end.txt"
@@ -95,7 +96,11 @@ tl_pid() {
     local pane name
     pane=$(tl_tmux display-message -p -t trelk '#{pane_pid}')
     name=$(basename "$TL_BIN" | cut -c1-15)
-    pgrep -P "$pane" -x "$name" || pgrep -P "$(pgrep -P "$pane" | head -1)" -x "$name"
+    local child
+    pgrep -P "$pane" -x "$name" && return 0
+    child=$(pgrep -P "$pane" | head -1)
+    [[ -n $child ]] && pgrep -P "$child" -x "$name" && return 0
+    tl_fail "the program is not running"
 }
 
 # The foreground colour of the character at a row and column (1-based) as
@@ -117,6 +122,29 @@ for part in re.split(r"(\x1b\[[0-9;]*m)", line):
         cells.extend((ch, colour) for ch in part)
 print(cells[column - 1][1] if column <= len(cells) else "39")
 ' "$1" "$2"
+}
+
+# Polls until the binary has read every key sent to it: nothing waits in
+# the terminal's input queue and the binary sleeps, twice in a row.
+tl_wait_keys_read() {
+    local pid tty quiet=0 limit=$((SECONDS + TL_TIMEOUT))
+    pid=$(tl_pid)
+    tty=$(tl_tmux display-message -p -t trelk '#{pane_tty}')
+    while ((SECONDS <= limit)); do
+        if python3 -c '
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+waiting = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+state = open(f"/proc/{sys.argv[2]}/stat").read().rsplit(")", 1)[1].split()[0]
+sys.exit(0 if waiting == 0 and state == "S" else 1)
+' "$tty" "$pid" 2>/dev/null; then
+            ((++quiet >= 2)) && return 0
+        else
+            quiet=0
+        fi
+        sleep 0.05
+    done
+    tl_fail "the keys sent were not all read"
 }
 
 # Polls the pane until its row (1-based) contains the text.
