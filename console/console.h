@@ -93,7 +93,9 @@ public:
     // first pass's key read has already come up empty). Ends when a key
     // arrives or the last pass is over; returns the passes that went by,
     // 1..passes: all of them when no key came, else up to and including the
-    // pass during which the key arrived. Each pass is one KeyboardPass long.
+    // pass during which the key arrived. Each pass is one KeyboardPass long;
+    // while the terminal holds the game still (too small to show it) the
+    // wait stands for one pass, key or none.
     virtual int idlePasses(int passes) = 0;
 
     // A tick is 1/18.2 s. The caller waits for the tone's end unless a tune

@@ -343,6 +343,10 @@ int TerminalConsole::idlePasses(int passes) {
     auto start = now;
     if (idleScheduleEnd_ && now - *idleScheduleEnd_ < kKeyboardPassPause) start = *idleScheduleEnd_;
     idleScheduleEnd_.reset();
+    // While the picture cannot be seen the game holds still: the wait lasts
+    // until the terminal is large enough again and stands for one pass, as a
+    // held pass always has.
+    if (!display_->placement.fits) passes = 1;
     const auto deadline = start + passes * kKeyboardPassPause;
     waitUntil(deadline, true);
     if (typed_.empty()) {
