@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -124,16 +125,29 @@ TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
     }
     // Neither the sound thread nor SDL's own threads may take a signal sent
     // to the program: the handlers belong to the game's thread. A fault of
-    // their own must still reach the crash handler.
-    const std::vector<std::uint64_t> masks = soundThreadsBlocked();
-    ASSERT_GE(masks.size(), 2u) << "no sound thread and SDL thread to look at";
+    // their own must still reach the crash handler. (A thread just being
+    // born blocks everything for a moment, so the masks are read until they
+    // settle.)
     const auto bit = [](int signal) { return std::uint64_t{1} << (signal - 1); };
-    for (std::uint64_t mask : masks) {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE, SIGUSR1})
-            EXPECT_TRUE(mask & bit(signal)) << "signal " << signal << " open, mask " << std::hex << mask;
-        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-            EXPECT_FALSE(mask & bit(fault)) << "fault " << fault << " blocked, mask " << std::hex << mask;
+    const auto problems = [&] {
+        std::ostringstream found;
+        const std::vector<std::uint64_t> masks = soundThreadsBlocked();
+        if (masks.size() < 2) found << "no sound thread and SDL thread to look at; ";
+        for (std::uint64_t mask : masks) {
+            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE, SIGUSR1})
+                if (!(mask & bit(signal))) found << "signal " << signal << " open in " << std::hex << mask << std::dec << "; ";
+            for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+                if (mask & bit(fault)) found << "fault " << fault << " blocked in " << std::hex << mask << std::dec << "; ";
+        }
+        return found.str();
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string last = problems();
+    while (!last.empty() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(milliseconds(5));
+        last = problems();
     }
+    EXPECT_EQ(last, "");
 }
 
 // The disk driver announces itself and its file through SDL's log; none of
