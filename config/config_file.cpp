@@ -1,15 +1,19 @@
 #include "config/config_file.h"
 
 #include <optional>
+#include <vector>
 
 #include "console/items.h"
 
 namespace trelk {
 namespace {
 
-// A configuration file is 129 bytes; anything far larger is not one, and a
-// bounded read keeps a stray huge file from being pulled into memory.
-constexpr std::size_t kMaxConfigurationBytes = 64 * 1024;
+// A configuration file is 27 short lines; the items may stand further apart
+// in a hand-edited one (blank lines are passed over), but a line is never
+// longer than a few items need, and a bounded read keeps a stray huge file
+// from being pulled into memory. A line over the limit keeps its start and
+// the lines after it are read on.
+constexpr LineLimits kConfigurationLines{1024, 4096};
 
 // The one letter of a setting line. The game writes upper case; a hand-edited
 // lower-case letter means the same setting, as the questions take either case.
@@ -83,8 +87,13 @@ bool hasPlayerConfiguration(FileStore& files, std::string_view initials) {
 }
 
 PlayerConfiguration readPlayerConfiguration(FileStore& files, std::string_view initials) {
-    const std::optional<std::string> text = files.read(configFileName(initials), kMaxConfigurationBytes);
-    return parsePlayerConfiguration(text.value_or(std::string{}));
+    const std::optional<std::vector<std::string>> lines = files.readLines(configFileName(initials), kConfigurationLines);
+    std::string text;
+    for (const std::string& line : lines.value_or(std::vector<std::string>{})) {
+        text += line;
+        text += "\r\n";
+    }
+    return parsePlayerConfiguration(text);
 }
 
 WriteResult writePlayerConfiguration(FileStore& files, std::string_view initials,

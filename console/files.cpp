@@ -52,6 +52,7 @@ public:
         return *this;
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the error close() found (write-back errors show
     // up here on some file systems), 0 when it went well.
     int close() {
@@ -123,6 +124,38 @@ int linkUnnamed(int fd, int dirfd, const std::string& name) {
 }
 
 }  // namespace
+
+// ---- LineSplitter --------------------------------------------------------------
+
+bool LineSplitter::feed(std::string_view bytes) {
+    for (const char ch : bytes) {
+        if (lines_.size() >= limits_.maxLines || scanned_ >= limits_.maxScannedBytes) return false;
+        ++scanned_;
+        const bool lfOfCrLf = afterCr_ && ch == '\n';
+        afterCr_ = ch == '\r';
+        if (lfOfCrLf) continue;
+        if (ch == '\r' || ch == '\n') {
+            lines_.push_back(std::move(current_));
+            current_.clear();
+            inLine_ = false;
+            continue;
+        }
+        inLine_ = true;
+        if (current_.size() < limits_.maxLineBytes) current_.push_back(ch);
+    }
+    return lines_.size() < limits_.maxLines && scanned_ < limits_.maxScannedBytes;
+}
+
+std::vector<std::string> LineSplitter::finish() && {
+    if (inLine_ && lines_.size() < limits_.maxLines) lines_.push_back(std::move(current_));
+    return std::move(lines_);
+}
+
+std::vector<std::string> splitLines(std::string_view bytes, LineLimits limits) {
+    LineSplitter splitter(limits);
+    splitter.feed(bytes);
+    return std::move(splitter).finish();
+}
 
 // ---- DirectoryFileStore ------------------------------------------------------
 
@@ -198,8 +231,8 @@ bool DirectoryFileStore::existsWithData(std::string_view name) {
     return S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
-std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::size_t maxBytes) {
-    if (!isPlainName(name)) return std::nullopt;
+int DirectoryFileStore::openForReading(std::string_view name) {
+    if (!isPlainName(name)) return -1;
     // O_NONBLOCK: a FIFO of that name must not hang the game in open().
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     FileDescriptor file(::open(resolve(name).c_str(), kFlags));
@@ -207,23 +240,49 @@ std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::
         forgetListing();  // the listing may be out of date: look once more
         file = FileDescriptor(::open(resolve(name).c_str(), kFlags));
     }
-    if (file.get() < 0) return std::nullopt;
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return file.release();
+}
 
-    std::string bytes;
+namespace {
+
+// Reads the open file piece by piece, giving each piece to take() until it
+// returns false or the file ends; false when a read fails.
+template <typename Take>
+bool readPieces(int fd, Take take) {
     char buffer[8192];
-    while (bytes.size() < maxBytes) {
-        const std::size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
-        const ssize_t n = ::read(file.get(), buffer, want);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return false;
         }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) return true;
     }
+}
+
+}  // namespace
+
+std::optional<std::string> DirectoryFileStore::read(std::string_view name, std::size_t maxBytes) {
+    const FileDescriptor file(openForReading(name));
+    if (file.get() < 0) return std::nullopt;
+    std::string bytes;
+    if (maxBytes == 0) return bytes;
+    const bool ok = readPieces(file.get(), [&](std::string_view piece) {
+        bytes.append(piece.substr(0, maxBytes - bytes.size()));
+        return bytes.size() < maxBytes;
+    });
+    if (!ok) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<std::string>> DirectoryFileStore::readLines(std::string_view name, LineLimits limits) {
+    const FileDescriptor file(openForReading(name));
+    if (file.get() < 0) return std::nullopt;
+    LineSplitter splitter(limits);
+    if (!readPieces(file.get(), [&](std::string_view piece) { return splitter.feed(piece); })) return std::nullopt;
+    return std::move(splitter).finish();
 }
 
 // A save that was killed half-way can leave its hidden temporary file; the
@@ -342,6 +401,12 @@ std::unique_ptr<FileStore::Lock> MemoryFileStore::lockForSaving() {
         bool& locked_;
     };
     return std::make_unique<MemoryLock>(locked_);
+}
+
+std::optional<std::vector<std::string>> MemoryFileStore::readLines(std::string_view name, LineLimits limits) {
+    const std::optional<std::string> bytes = contents(name);
+    if (!bytes) return std::nullopt;
+    return splitLines(*bytes, limits);
 }
 
 WriteResult MemoryFileStore::replace(std::string_view name, std::string_view bytes) {

@@ -9,8 +9,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelk {
+
+// How much of a text file a loader takes: its first maxLines lines, each cut
+// to maxLineBytes (the rest of a longer line is passed over up to its end, so
+// the lines after it keep their places), and no more than maxScannedBytes of
+// the file looked at in all, so a huge or endless file cannot hold the game.
+struct LineLimits {
+    std::size_t maxLines;
+    std::size_t maxLineBytes;
+    std::size_t maxScannedBytes = std::size_t{64} << 20;
+};
+
+// Splits bytes into lines as the loaders read them: CR, LF and CR LF each end
+// a line; the lines come without their ends. Fed piece by piece (a CR LF may
+// be split between two pieces), it keeps only what the limits allow.
+class LineSplitter {
+public:
+    explicit LineSplitter(LineLimits limits) : limits_(limits) {}
+    // False once no more bytes are wanted.
+    bool feed(std::string_view bytes);
+    // The lines, the last one included when the bytes did not end it.
+    std::vector<std::string> finish() &&;
+
+private:
+    LineLimits limits_;
+    std::vector<std::string> lines_;
+    std::string current_;
+    bool inLine_ = false;      // bytes of an unfinished line were seen
+    bool afterCr_ = false;     // the last byte was a CR: an LF next is part of its line end
+    std::size_t scanned_ = 0;
+};
+
+std::vector<std::string> splitLines(std::string_view bytes, LineLimits limits);
 
 struct WriteResult {
     bool ok = true;
@@ -25,6 +58,8 @@ public:
     virtual bool existsWithData(std::string_view name) = 0;
     // The file's first maxBytes bytes; nullopt when it cannot be read.
     virtual std::optional<std::string> read(std::string_view name, std::size_t maxBytes) = 0;
+    // The file's lines within the limits; nullopt when it cannot be read.
+    virtual std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) = 0;
     // Replaces the file whole and atomically: on failure the old file is
     // left exactly as it was.
     virtual WriteResult replace(std::string_view name, std::string_view bytes) = 0;
@@ -57,6 +92,7 @@ public:
     ~DirectoryFileStore() override;
     bool existsWithData(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
+    std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) override;
     WriteResult replace(std::string_view name, std::string_view bytes) override;
     std::unique_ptr<Lock> lockForSaving() override;
 
@@ -68,6 +104,8 @@ public:
 
 private:
     class DirectoryLock;
+    // The file open for reading (a regular file only), -1 when it cannot be.
+    int openForReading(std::string_view name);
     void forgetListing() const { listed_ = false; }
     void removeStaleTemporaries(const std::string& targetName) const;
 
@@ -84,6 +122,7 @@ class MemoryFileStore final : public FileStore {
 public:
     bool existsWithData(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
+    std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) override;
     WriteResult replace(std::string_view name, std::string_view bytes) override;
     std::unique_ptr<Lock> lockForSaving() override;
 

@@ -18,19 +18,9 @@ constexpr int kFileLines = 3 * kPlaces;
 constexpr Key kYes = Key::plain('Y');
 constexpr Key kNo = Key::plain('N');
 
-// The first 30 lines, each without its line end (CR LF, or a bare LF).
-std::vector<std::string_view> fileLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty() && static_cast<int>(lines.size()) < kFileLines) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
-    return lines;
-}
-
+// The first 30 lines: CR, LF and CR LF all end a line, and a line longer
+// than the limit keeps only its start, so the lines after it keep their places.
+constexpr LineLimits kScoresLines{kFileLines, kScoresLineLimit};
 // A name as the table screen and the file can carry it: at most 15
 // characters, and nothing that could break a line of the file or the screen
 // (control bytes, bytes above ASCII, the comma and the quote) survives.
@@ -59,7 +49,7 @@ std::optional<float> numberFrom(std::string_view line) {
 
 // Each place is read from its own three lines, so one damaged line costs
 // only its own place and never shifts the places after it.
-HighScoreEntry entryFrom(const std::vector<std::string_view>& lines, int place) {
+HighScoreEntry entryFrom(const std::vector<std::string>& lines, int place) {
     const std::size_t first = 3 * static_cast<std::size_t>(place - 1);
     if (first + 3 > lines.size()) return {};
     const std::optional<std::string> name = nameFrom(lines[first]);
@@ -115,8 +105,9 @@ Step playAgain(Run& run) {
 
 HighScoreTable emptyHighScoreTable() { return HighScoreTable{}; }
 
-HighScoreTable parseHighScores(std::string_view fileText) {
-    const std::vector<std::string_view> lines = fileLines(fileText);
+HighScoreTable parseHighScores(std::string_view fileText) { return highScoresFromLines(splitLines(fileText, kScoresLines)); }
+
+HighScoreTable highScoresFromLines(const std::vector<std::string>& lines) {
     HighScoreTable table = emptyHighScoreTable();
     for (int place = 1; place <= kPlaces; ++place) table[place - 1] = entryFrom(lines, place);
     std::stable_sort(table.begin(), table.end(),
@@ -136,9 +127,9 @@ std::string highScoresFileText(const HighScoreTable& table) {
 
 LoadedHighScores loadHighScores(FileStore& files) {
     if (!files.existsWithData(kScoresFileName)) return {emptyHighScoreTable(), true};
-    const std::optional<std::string> text = files.read("trelk.his", kScoresFileLimit);
-    if (!text) return {emptyHighScoreTable(), false};
-    return {parseHighScores(*text), true};
+    const std::optional<std::vector<std::string>> lines = files.readLines(kScoresFileName, kScoresLines);
+    if (!lines) return {emptyHighScoreTable(), false};
+    return {highScoresFromLines(*lines), true};
 }
 
 std::optional<int> placeFor(const HighScoreTable& table, float rows, float score) {

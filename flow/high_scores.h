@@ -6,15 +6,16 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "flow/run.h"
 
 namespace trelk {
 
 inline constexpr std::string_view kScoresFileName = "trelk.HIS";
-// Far above the 30 short lines the game writes: a damaged or hostile file is
-// read only this far.
-inline constexpr std::size_t kScoresFileLimit = 64 * 1024;
+// Far above the short lines the game writes: of a longer line in a damaged
+// or hostile file only this much is kept.
+inline constexpr std::size_t kScoresLineLimit = 64 * 1024;
 inline constexpr std::size_t kTableNameLength = 15;
 
 HighScoreTable emptyHighScoreTable();
@@ -25,6 +26,8 @@ HighScoreTable emptyHighScoreTable();
 // the places are put in the table's order (score, highest first; among equal
 // scores the file's order stands).
 HighScoreTable parseHighScores(std::string_view fileText);
+// The same from the file's first 30 lines (splitLines, without line ends).
+HighScoreTable highScoresFromLines(const std::vector<std::string>& lines);
 std::string highScoresFileText(const HighScoreTable& table);
 
 // Reads the table once at start-up; a missing file is left behind empty.

@@ -229,6 +229,26 @@ TEST(ConfigFile, AFailedSaveReportsWhyAndLeavesTheOldFile) {
     EXPECT_EQ(directory.contents("cd.cfg/keep"), "x");
 }
 
+// A line far longer than any item costs only its own item, on disk as in
+// memory, whatever ends the lines.
+TEST(ConfigFile, ALongLineCostsOnlyItsItem) {
+    const PlayerConfiguration expected = withFlags({{1, 0}}, allPiecesWideFastHigh());
+    for (const std::string end : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string text = std::string(100000, '7') + end;
+        for (int n = 2; n <= 24; ++n) text += " 1 " + end;
+        text += "W" + end + "F" + end + "H" + end;
+
+        MemoryFileStore inMemory;
+        inMemory.put("ab.cfg", text);
+        EXPECT_EQ(readPlayerConfiguration(inMemory, "ab"), expected);
+        TempDirectory directory;
+        directory.put("AB.CFG", text);
+        DirectoryFileStore onDisk(directory.path());
+        EXPECT_EQ(readPlayerConfiguration(onDisk, "ab"), expected);
+    }
+}
+
 TEST(ConfigFile, AnUnreadableFileGivesTheDefaultSet) {
     MemoryFileStore files;  // read() of an absent file gives nothing
     EXPECT_EQ(readPlayerConfiguration(files, "zz"), defaultPlayerConfiguration());

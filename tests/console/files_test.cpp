@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace trelk {
 namespace {
@@ -306,6 +307,47 @@ TEST_F(DirectoryFiles, ANameThatWouldLeaveTheDirectoryNamesNoFile) {
     }
     EXPECT_EQ(names(), std::set<std::string>{"inner"});
     EXPECT_TRUE(fs::is_empty(dir / "inner"));
+}
+
+// ---- LineSplitter ----
+
+struct SplitCase {
+    const char* name;
+    std::vector<std::string> pieces;  // fed one after another
+    LineLimits limits;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplittingLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplittingLines, EndsLinesAtCrLfOrCrLfAndKeepsTheLimits) {
+    LineSplitter splitter(GetParam().limits);
+    for (const std::string& piece : GetParam().pieces) splitter.feed(piece);
+    EXPECT_EQ(std::move(splitter).finish(), GetParam().lines);
+}
+
+constexpr LineLimits kRoomy{100, 100};
+
+INSTANTIATE_TEST_SUITE_P(Lines, SplittingLines, ::testing::Values(
+    SplitCase{"EachLineEnd", {"a\r\nb\nc\rd"}, kRoomy, {"a", "b", "c", "d"}},
+    SplitCase{"LfThenCrIsTwoEnds", {"a\n\rb\r\r\nc\n"}, kRoomy, {"a", "", "b", "", "c"}},
+    SplitCase{"CrLfSplitBetweenPieces", {"a\r", "\nb\r", "", "\n"}, kRoomy, {"a", "b"}},
+    SplitCase{"NothingAfterTheLastEnd", {"a\r\n"}, kRoomy, {"a"}},
+    SplitCase{"Empty", {""}, kRoomy, {}},
+    SplitCase{"ALongLineKeepsItsStartAndTheNextLineItsPlace", {"abcdefgh", "ij\r\nk\r\n"}, {10, 3}, {"abc", "k"}},
+    SplitCase{"OnlyTheFirstLines", {"a\nb\nc\nd\n"}, {2, 10}, {"a", "b"}},
+    SplitCase{"OnlyTheFirstBytesLookedAt", {"ab\ncd\nef"}, {10, 10, 4}, {"ab", "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DirectoryFiles, ReadLinesTakesALongFileInPieces) {
+    // The first CR LF straddles the first 8192 bytes; the second line runs
+    // over the next ones.
+    put("t.his", std::string(8191, 'x') + "\r\n" + std::string(20000, 'y') + "\rnext\r\n");
+    DirectoryFileStore store(dir);
+    EXPECT_EQ(store.readLines("T.HIS", {10, 5}), (std::vector<std::string>{"xxxxx", "yyyyy", "next"}));
+    EXPECT_EQ(store.readLines("missing", {10, 5}), std::nullopt);
 }
 
 // ---- MemoryFileStore -----------------------------------------------------------

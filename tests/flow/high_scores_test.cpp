@@ -427,6 +427,10 @@ public:
         log.push_back(held("read"));
         return files.read(name, maxBytes);
     }
+    std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) override {
+        log.push_back(held("read"));
+        return files.readLines(name, limits);
+    }
     WriteResult replace(std::string_view name, std::string_view bytes) override {
         log.push_back(held("replace"));
         return files.replace(name, bytes);
@@ -496,6 +500,7 @@ class UnreadableScores final : public FileStore {
 public:
     bool existsWithData(std::string_view) override { return true; }
     std::optional<std::string> read(std::string_view, std::size_t) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> readLines(std::string_view, LineLimits) override { return std::nullopt; }
     WriteResult replace(std::string_view, std::string_view) override {
         ++writes;
         return {};
@@ -545,6 +550,17 @@ TEST_P(ReadingScores, KeepsWhatTheFileStillHolds) {
         EXPECT_EQ(table[i].rows, expected.rows) << "place " << i + 1;
         EXPECT_EQ(table[i].score, expected.score) << "place " << i + 1;
     }
+
+    // The same from the file on disk, read piece by piece.
+    std::string pattern = (std::filesystem::temp_directory_path() / "trelk-read-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path directory = pattern;
+    std::ofstream(directory / "TRELK.his", std::ios::binary) << c.text;
+    DirectoryFileStore files(directory);
+    const LoadedHighScores loaded = loadHighScores(files);
+    EXPECT_TRUE(loaded.readable);
+    EXPECT_EQ(loaded.table, table);
+    std::filesystem::remove_all(directory);
 }
 
 std::string fullFile() {
@@ -579,7 +595,13 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadingScores, ::testing::Values(
              {{"AAAAAAAAAAAAAAA", 40, 5000}, {"BOB", 30, 4000}}},
     FileCase{"OverlongNumber", place("ANN", std::string(400, '9'), " 5000 ") + place("BOB", " 30 ", " 4000 "),
              {{"BOB", 30, 4000}}},
-    FileCase{"BinaryGarbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\r\n"s + place("A\x07" "B\xe9,C", " 5 ", " 50 "),
+    FileCase{"CarriageReturnsOnly", "ANN\r 40 \r 5000 \rBOB\r 30 \r 4000 \r", {{"ANN", 40, 5000}, {"BOB", 30, 4000}}},
+    FileCase{"MixedLineEnds", "ANN\r\n 40 \r 5000 \nBOB\n\r 4000 \r\n", {{"ANN", 40, 5000}}},
+    FileCase{"ALineOverTheLimitCostsOnlyItsPlace",
+             place("ANN", std::string(100000, '9'), " 5000 ") + place(std::string(70000, 'B'), " 30 ", " 4000 ") +
+                 place("CID", " 20 ", " 3000 "),
+             {{"BBBBBBBBBBBBBBB", 30, 4000}, {"CID", 20, 3000}}},
+    FileCase{"BinaryGarbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\r\n\x01\r\n\xff\n"s + place("A\x07" "B\xe9,C", " 5 ", " 50 "),
              {{"A?B?", 5, 50}}},
     FileCase{"ControlBytesInAName", place("A\x07" "B\xe9\"C", " 5 ", " 50 "), {{"A?B?\?C", 5, 50}}},
     FileCase{"MoreThanThirtyLines", fullFile() + place("EXTRA", " 99 ", " 99999 "), fullEntries()},
