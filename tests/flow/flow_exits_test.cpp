@@ -92,8 +92,23 @@ INSTANTIATE_TEST_SUITE_P(States, FlowExits, ::testing::Values(
     ExitCase{"HighScoresIgnoresOthers", Step::HighScores,          Setup::GameWithRows,
              afterTheDiscardedKeys({keys::esc, keys::enter, Key::extended(21), Key::extended(49), Key::none(), letter('n')}),
              Step::Farewell},
-    ExitCase{"FarewellAnyKey",          Step::Farewell,            Setup::None,  {Key::none(), keys::esc}, Step::Exit}),
+    ExitCase{"FarewellAnyKey",          Step::Farewell,            Setup::None,  {Key::none(), keys::esc}, Step::Exit},
+    ExitCase{"GameEscAtTheLevel",       Step::PlayGame,            Setup::None,  {keys::esc},             Step::QuitGame},
+    ExitCase{"GameEscInPlay",           Step::PlayGame,            Setup::None,
+             {letter('3'), Key::none(), keys::left, keys::esc}, Step::QuitGame}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A game that fills the Well goes on to the scores table, a whole game being
+// one step of the flow.
+TEST(FlowExits, AFullWellLeadsToTheScores) {
+    HeadlessRun h;
+    prepare(h, Setup::None);
+    h.console.pushKey(letter('0'));
+    for (int i = 0; i < 200; ++i) h.console.pushKey(keys::space);
+    EXPECT_EQ(perform(Step::PlayGame, h.run), Step::HighScores);
+    EXPECT_GT(h.console.keysLeft(), 0u);  // the Well filled long before the keys ran out
+    EXPECT_NE(h.run.game.score, 0);
+}
 
 }  // namespace
 }  // namespace trelk
