@@ -22,6 +22,8 @@ one further on):
                PULSE_SERVER in its environment).
   trelk dummy  the same with SDL_AUDIODRIVER=dummy: the sound library loaded,
                a device that plays into nothing.
+  NAME         --other NAME=BINARY: another build, as the trelk column (say,
+               the version before a change, measured in the same run).
 
 A trelk column's rep is two sessions:
 
@@ -606,6 +608,8 @@ def main(argv):
                                 epilog='See the top of bench/ptybench.py for what is measured and how.')
     p.add_argument('--trelk', help='the game binary (not needed with --columns floor)')
     p.add_argument('--floor', required=True, help='the reference program built from floor.c')
+    p.add_argument('--other', action='append', default=[], metavar='NAME=BINARY',
+                   help='one more column: another build, with no sound output reachable, e.g. before=old/trelk')
     p.add_argument('--columns', default='floor,trelk,trelk dummy',
                    help='comma-separated, of: floor, trelk, trelk dummy (default: all three)')
     p.add_argument('--reps', type=int, default=3)
@@ -626,12 +630,18 @@ def main(argv):
         binary = os.path.abspath(opt.trelk)
         for name, env in (('trelk', {}), ('trelk dummy', {'SDL_AUDIODRIVER': 'dummy'})):
             known[name] = [('medium', [binary], env), ('fast', [binary], env)]
+    for spec in opt.other:
+        name, _, binary = spec.partition('=')
+        if not name or not binary or name in known:
+            p.error(f'--other wants a new NAME=BINARY, not {spec!r}')
+        known[name] = [('medium', [os.path.abspath(binary)], {}), ('fast', [os.path.abspath(binary)], {})]
+        names.append(name)
     for n in names:
         if n not in known:
             p.error(f'unknown column {n!r}, or no --trelk for it')
     if opt.screens:
         os.makedirs(opt.screens, exist_ok=True)
-    meta = {**machine(), 'argv': sys.argv, 'trelk': opt.trelk and os.path.abspath(opt.trelk),
+    meta = {**machine(), 'argv': sys.argv, 'trelk': opt.trelk and os.path.abspath(opt.trelk), 'other': opt.other,
             **{k: getattr(opt, k) for k in ('reps', 'seconds', 'fast_seconds', 'lat_n', 'settle', 'quiet_ms')}}
     columns, sessions = {n: [] for n in names}, {n: [] for n in names}
     for rep in range(opt.reps):
