@@ -46,7 +46,9 @@ Figures:
   wake-ups/s   voluntary + involuntary context switches of every thread of the
                session's processes over the idle window, per second; "other
                threads" counts all but each process's main thread (the sound
-               library's threads).
+               library's threads). The involuntary ones (preempted while it
+               ran) are also given for play: on a busy machine they add to the
+               wake-ups without the program asking for them.
   CPU %        run time from /proc/PID/task/*/schedstat over the window, % of
                one core.
   bytes/s      output read from the pty during the window.
@@ -116,20 +118,24 @@ def session(sid):
 
 
 def switches(status):
-    return sum(int(n) for n in re.findall(r'^(?:non)?voluntary_ctxt_switches:\s*(\d+)', status, re.M))
+    """(voluntary, involuntary) context switches of one thread."""
+    found = dict(re.findall(r'^((?:non)?voluntary)_ctxt_switches:\s*(\d+)', status, re.M))
+    return int(found.get('voluntary', 0)), int(found.get('nonvoluntary', 0))
 
 
 def sample(sid):
     """Run time and context switches of the session's threads, those of other threads apart."""
-    t, sched_ns, sw, sw_other, threads = now(), 0, 0, 0, 0
+    t, sched_ns, sw, sw_invol, sw_other, threads = now(), 0, 0, 0, 0, 0
     for pid in session(sid):
         for tid in listdir(f'/proc/{pid}/task'):
             sched_ns += int((read(f'/proc/{pid}/task/{tid}/schedstat').split() or [0])[0])
-            n = switches(read(f'/proc/{pid}/task/{tid}/status'))
-            sw += n
-            sw_other += n if int(tid) != pid else 0
+            vol, invol = switches(read(f'/proc/{pid}/task/{tid}/status'))
+            sw += vol + invol
+            sw_invol += invol
+            sw_other += vol + invol if int(tid) != pid else 0
             threads += 1
-    return {'t': (t + now()) / 2, 'sched': sched_ns / 1e9, 'sw': sw, 'sw_other': sw_other, 'threads': threads}
+    return {'t': (t + now()) / 2, 'sched': sched_ns / 1e9, 'sw': sw, 'sw_invol': sw_invol, 'sw_other': sw_other,
+            'threads': threads}
 
 
 def rate(a, b, key):
@@ -347,7 +353,8 @@ def idle(r, m, name, seconds):
     if not r.alive():
         raise Stuck(f'{name}: ended during the idle window')
     nbytes, writes = r.output_between(a['t'], b['t'])
-    m.update({f'{name}_wakeups': rate(a, b, 'sw'), f'{name}_other_wakeups': rate(a, b, 'sw_other'),
+    m.update({f'{name}_wakeups': rate(a, b, 'sw'), f'{name}_involuntary': rate(a, b, 'sw_invol'),
+              f'{name}_other_wakeups': rate(a, b, 'sw_other'),
               f'{name}_cpu': rate(a, b, 'sched') * 100, f'{name}_bytes': nbytes / (b['t'] - a['t']),
               f'{name}_writes': writes / (b['t'] - a['t']), f'{name}_threads': b['threads']})
 
@@ -522,10 +529,12 @@ DROPS_M0, DROPS_F9 = 1 / (MEDIUM_0_PASSES * PASS_S), 1 / (FAST_9_PASSES * PASS_S
 ROWS_ = [
     ('medium_wakeups', 'wake-ups/s in play, Medium level 0, no key',
      at_most(1.1 * DROPS_M0, f'the drops ({DROPS_M0:.2f}/s)'), 'trelk'),
+    ('medium_involuntary', '… of which involuntary (preempted)', None, None),
     ('medium_cpu', 'CPU in play, Medium level 0, % of a core', at_most(0.02), 'trelk'),
     ('medium_bytes', 'bytes/s in play, Medium level 0', None, None),
     ('fast_wakeups', 'wake-ups/s in play, Fast level 9, no key',
      at_most(1.1 * DROPS_F9, f'the drops ({DROPS_F9:.1f}/s)'), 'trelk'),
+    ('fast_involuntary', '… of which involuntary (preempted)', None, None),
     ('fast_cpu', 'CPU in play, Fast level 9, % of a core', None, None),
     ('prompt_wakeups', 'wake-ups/s at the level prompt', at_most(0.1, '0'), 'trelk'),
     ('prompt_cpu', 'CPU at the level prompt, % of a core', None, None),
