@@ -360,9 +360,10 @@ struct TerminalSession::Restorers {
 };
 
 TerminalSession::TerminalSession() {
-    std::setlocale(LC_ALL, "");
-    // The number forms and the game's files always use a decimal point.
-    std::setlocale(LC_NUMERIC, "C");
+    // Only the character set is taken from the environment: the number
+    // forms and the game's files always use a decimal point, and loading
+    // every other category would only slow the start.
+    std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     checkTerminal();
     restorers_ = std::make_unique<Restorers>();
