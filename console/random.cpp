@@ -7,20 +7,18 @@ namespace trelk {
 // The top 24 bits of the engine's output fill a single's mantissa exactly, so
 // every value is a multiple of 2^-24 from 0 to 1 - 2^-24 and none rounds up
 // to 1 (std::generate_canonical<float> can return 1).
-float SeededRandom::random() {
-    const std::uint32_t bits = static_cast<std::uint32_t>(engine_()) >> 8;
-    return static_cast<float>(bits) * 0x1p-24f;
-}
+float unitFromBits(std::uint32_t engineOutput) { return static_cast<float>(engineOutput >> 8) * 0x1p-24f; }
 
 // The clock's hundredths since midnight are the seed, so one clock value
 // always deals the same game and two runs a hundredth apart differ.
-void SeededRandom::seed(float clockSeconds) {
-    double hundredths = std::round(static_cast<double>(clockSeconds) * 100.0);
-    if (!std::isfinite(hundredths) || hundredths < 0)
-        hundredths = 0;  // no clock gives these; they still seed
-    else
-        hundredths = std::fmod(hundredths, 4294967296.0);
-    engine_.seed(static_cast<std::uint32_t>(hundredths));
+std::uint32_t seedFromClock(float clockSeconds) {
+    const double hundredths = std::round(static_cast<double>(clockSeconds) * 100.0);
+    if (!std::isfinite(hundredths) || hundredths < 0) return 0;  // no clock gives these; they still seed
+    return static_cast<std::uint32_t>(std::fmod(hundredths, 4294967296.0));
 }
+
+float SeededRandom::random() { return unitFromBits(static_cast<std::uint32_t>(engine_())); }
+
+void SeededRandom::seed(float clockSeconds) { engine_.seed(seedFromClock(clockSeconds)); }
 
 }  // namespace trelk

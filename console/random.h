@@ -13,6 +13,12 @@ public:
     virtual void seed(float clockSeconds) = 0;
 };
 
+// One engine output as a value in [0, 1): its top 24 bits fill a single's
+// mantissa exactly.
+float unitFromBits(std::uint32_t engineOutput);
+// The seed a clock reading gives: its hundredths since midnight.
+std::uint32_t seedFromClock(float clockSeconds);
+
 class SeededRandom final : public RandomSource {
 public:
     explicit SeededRandom(std::uint32_t seed = 1) : engine_(seed) {}
