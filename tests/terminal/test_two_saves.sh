@@ -1,0 +1,90 @@
+# Two real binaries in one directory, both at "Play again  (Y/N)?" with a
+# qualifying game, answer N at once: the scores file keeps both new entries.
+#
+# Each binary runs in its own tmux server (the helpers drive the session of
+# the server TL_SOCKET names and the records under TL_DIR); the second run's
+# working directory is the first one's. Players AB and CD play the full 3x3
+# block in the Narrow Well: three blocks side by side make three rows, and
+# Space then drops blocks until the well is full.
+source "$(dirname "$0")/tmux_lib.sh"
+tl_init "$1"
+TL_TIMEOUT=60
+
+first_socket=$TL_SOCKET first_dir=$TL_DIR
+second_socket="$TL_SOCKET-2"
+second_dir=$(mktemp -d "${TMPDIR:-/tmp}/trelk-tmux.XXXXXX")
+ln -s "$first_dir/work" "$second_dir/work"
+cleanup_both() {
+    TL_SOCKET=$second_socket TL_DIR=$second_dir tl_cleanup
+    TL_SOCKET=$first_socket TL_DIR=$first_dir tl_cleanup
+}
+trap cleanup_both EXIT
+as_first() { TL_SOCKET=$first_socket TL_DIR=$first_dir; }
+as_second() { TL_SOCKET=$second_socket TL_DIR=$second_dir; }
+
+tl_write_config AB 000000000001000000000000 N M M
+tl_write_config CD 000000000001000000000000 N M M
+
+# From the title to the end-of-game screen of a game with three rows.
+play_to_the_table() {
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"
+    tl_type "$1"
+    tl_keys Enter
+    tl_wait_row 2 "would you like to Play with your"
+    tl_keys p
+    tl_wait_row 17 "Choose level (0-9)?"
+    tl_keys 0
+    tl_wait_gone "Choose level"
+    tl_keys Left Left Space
+    tl_wait_at 4 50 "Score: 35 "
+    tl_keys Right Space
+    tl_wait_at 4 50 "Score: 70 "
+    tl_keys Right Right Right Right Space
+    tl_wait_at 6 50 "Rows : 3 "
+    local limit=$((SECONDS + TL_TIMEOUT)) score=""
+    until [[ $(tl_row 1) == *"Trelk Top 10 Scorers"* ]]; do
+        ((SECONDS <= limit)) || tl_fail "the game never ended"
+        # One Space for each block that shows (the score moves at every landing).
+        if [[ $(tl_text_at 4 50 14) != "$score" ]]; then
+            score=$(tl_text_at 4 50 14)
+            tl_keys Space
+        fi
+        sleep 0.05
+    done
+    tl_wait_row 20 "Play again  (Y/N)?"
+}
+
+as_first
+tl_start
+play_to_the_table ab
+as_second
+tl_start
+play_to_the_table cd
+
+# Both answer N together.
+as_first
+tl_keys n
+as_second
+tl_keys n
+for run in as_first as_second; do
+    $run
+    tl_wait_row 1 "Thank you for playing Trelk."
+done
+
+scores=$(tr -d '\r' <"$first_dir/work/trelk.HIS")
+places=$(printf '%s\n' "$scores" | paste -d' ' - - -)
+[[ $(wc -l <<<"$places") == 10 ]] || tl_fail "trelk.HIS does not hold ten places: $scores"
+for name in AB CD; do
+    grep -q "^$name  3 " <<<"$places" || tl_fail "$name's entry is missing: $places"
+done
+[[ $(find "$first_dir/work" -maxdepth 1 -name '.*' -type f | wc -l) == 0 ]] || tl_fail "a temporary file was left"
+
+for run in as_first as_second; do
+    $run
+    tl_keys q
+    tl_expect_status 0
+    [[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "something was written to standard error: $(cat "$TL_DIR/stderr.txt")"
+done
+echo PASS
