@@ -5,9 +5,7 @@
 # when they are missing or older than their sources, installs Debian's
 # python3-pyte when missing, and passes every option on to bench/ptybench.py
 # (`bash bench/run.sh --help` lists them). --trelk PATH measures another binary.
-caller=$PWD   # file options (--json, --trelk ...) are the caller's paths
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
-top=$PWD
 ensure_packages "${BUILD_PACKAGES[@]}" gcc python3 python3-pyte
 # The game only, and at most 6 jobs: the benchmark's machine may be busy with more.
 mkdir -p build/bench
@@ -20,9 +18,8 @@ fi
 if [ ! -x build/bench/floor ] || [ bench/floor.c -nt build/bench/floor ]; then
   cc -O2 -Wall -Wextra -Werror -o build/bench/floor bench/floor.c
 fi
-trelk=(--trelk "$top/build/bench/trelk")
+trelk=(--trelk build/bench/trelk)
 for arg in "$@"; do
   case $arg in --trelk|--trelk=*) trelk=() ;; esac
 done
-cd "$caller"
-exec /usr/bin/python3 "$top/bench/ptybench.py" --floor "$top/build/bench/floor" "${trelk[@]}" "$@"
+exec /usr/bin/python3 bench/ptybench.py --floor build/bench/floor "${trelk[@]}" "$@"
