@@ -36,15 +36,61 @@ ensure_packages() {
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
 
+# How many jobs a build or a test run uses: TRELK_JOBS, else every core.
+build_jobs() { echo "${TRELK_JOBS:-$(nproc)}"; }
+
 # Configures and builds one tree; the build's chatter goes to a log that is
 # shown only when the build fails.
 build_tree() {
   local dir=$1; shift
   local log="$dir.log"
   mkdir -p "$dir"
-  if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
+  if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j "$(build_jobs)"; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "Build failed in $dir" >&2
     return 1
   fi
+}
+
+# Runs one tree's tests and prints little: a counter while they run (on a
+# terminal), every failure in full, ctest's closing summary, and any report a
+# sanitizer wrote under <tree>/sanitizer-reports/ (which fails the tree even
+# when every test passed). The whole output is kept in <tree>/ctest.log.
+test_tree() {
+  local dir=$1; shift
+  local reports="$dir/sanitizer-reports" status=0
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  local tty=0
+  [ -t 1 ] && tty=1
+  set +e
+  ctest --test-dir "$dir" --output-on-failure -j "$(build_jobs)" "$@" 2>&1 | tee "$dir/ctest.log" |
+    awk -v tty="$tty" '
+      /^ *Start +[0-9]+: / { next }
+      /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+        split($1, count, "/")
+        if ($0 ~ / Passed +[0-9.]+ sec$/) {
+          failing = 0
+          if (tty) printf "\r   %s/%s", count[1], count[2]
+        } else {
+          failing = 1
+          if (tty) printf "\r"
+          print
+        }
+        fflush()
+        next
+      }
+      /tests passed, [0-9]+ tests? failed out of/ { if (tty) printf "\r"; summary = 1 }
+      summary { if ($0 !~ /^Internal ctest/) print; next }
+      failing { print }
+    '
+  status=${PIPESTATUS[0]}
+  set -e
+  local report
+  for report in $(find "$reports" -type f | sort); do
+    echo "--- sanitizer report $report:"
+    cat "$report"
+    status=1
+  done
+  return "$status"
 }

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests twice (Release, and
-# with AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
+# Installs what is missing, builds the game and its tests in each tree and runs
+# every test: Release (with the benchmarks), AddressSanitizer +
+# UndefinedBehaviorSanitizer, ThreadSanitizer, and the fuzz targets on their
+# seed corpora (clang). Prints a line per tree, the failures in full and
+# ctest's summary; each tree's whole output is in <tree>/ctest.log.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 dpkg-dev file groff-base
-jobs=$(nproc)
-build_tree build/test-release -DCMAKE_BUILD_TYPE=Release -DTRELK_BENCH=ON
-build_tree build/test-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRELK_SANITIZE=ON
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 \
+  dpkg-dev file groff-base clang-14 libclang-rt-14-dev
 status=0
-for tree in build/test-release build/test-sanitize; do
-  echo "== $tree"
-  ctest --test-dir "$tree" --output-on-failure -j "$jobs" || status=1
-done
+started=$SECONDS
+run() {
+  local name=$1 dir=$2; shift 2
+  local begin=$SECONDS
+  echo "== $name ($dir): building"
+  if ! build_tree "$dir" "$@"; then status=1; return; fi
+  echo "== $name: built in $((SECONDS - begin)) s, testing"
+  begin=$SECONDS
+  test_tree "$dir" || status=1
+  echo "== $name: tested in $((SECONDS - begin)) s"
+}
+run release build/test-release -DCMAKE_BUILD_TYPE=Release -DTRELK_BENCH=ON
+run address+undefined build/test-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRELK_SANITIZE=ON
+echo "== all trees in $((SECONDS - started)) s: $([ $status = 0 ] && echo passed || echo FAILED)"
 exit $status

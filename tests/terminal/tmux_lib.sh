@@ -20,14 +20,81 @@ tl_init() {
     TL_BIN=$(readlink -f "$1")
     [[ -x $TL_BIN ]] || { echo "no binary at $1" >&2; exit 1; }
     TL_DIR=$(mktemp -d "${TMPDIR:-/tmp}/trelk-tmux.XXXXXX")
-    mkdir "$TL_DIR/work"
+    mkdir "$TL_DIR/work" "$TL_DIR/reports"
     TL_SOCKET="trelk-test-$$-$RANDOM"
+    TL_SOCKET_PATH="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TL_SOCKET"
+    TL_PANE_PID=
+    tl_redirect_sanitizer_reports
+    # Every way out of the script ends the server and removes its socket; a
+    # signal ends the script through exit so that the EXIT trap runs.
     trap tl_cleanup EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }
 
+# A sanitizer build's report goes to the file named by log_path, since the
+# binary's standard error is sent to /dev/null while its screen is up. Each
+# test has the reports of its own runs written into its own directory, checks
+# that none appeared, and leaves any it finds in the tree's directory too.
+tl_redirect_sanitizer_reports() {
+    TL_TREE_REPORTS=
+    local name value
+    for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+        value=${!name:-}
+        [[ $value == *log_path=* ]] || continue
+        local path=${value#*log_path=}
+        path=${path%%:*}
+        TL_TREE_REPORTS=$(dirname "$path")
+        export "$name=${value/log_path=$path/log_path=$TL_DIR/reports/$(basename "$path")}"
+    done
+}
+
+# Fails, showing them, when sanitizer reports were written since the last check.
+tl_check_sanitizer_reports() {
+    local reports
+    reports=$(find "$TL_DIR/reports" -type f 2>/dev/null | sort)
+    [[ -z $reports ]] && return 0
+    local report
+    for report in $reports; do
+        echo "--- sanitizer report $(basename "$report"):" >&2
+        cat "$report" >&2
+        if [[ -n $TL_TREE_REPORTS ]]; then
+            mkdir -p "$TL_TREE_REPORTS"
+            mv "$report" "$TL_TREE_REPORTS/tmux-$(basename "$0" .sh)-$(basename "$report")"
+        else
+            rm -f "$report"
+        fi
+    done
+    return 1
+}
+
+# The binary's process, if it is still running: kept so that the end can wait
+# for it (a sanitizer writes its report as the process ends).
+tl_binary_pids() {
+    [[ -n $TL_PANE_PID ]] || return 0
+    pgrep -P "$TL_PANE_PID" -x "$(basename "$TL_BIN" | cut -c1-15)" || true
+}
+
+# Ends the server, waits (a few seconds at most) for the binary to end, and
+# removes the socket and the temporary directory; fails the test when a
+# sanitizer report appeared.
 tl_cleanup() {
+    local status=$? pids limit
+    trap - HUP INT TERM
+    pids=$(tl_binary_pids)
     tmux -L "$TL_SOCKET" kill-server 2>/dev/null || true
+    limit=$((SECONDS + 5))
+    for pid in $pids; do
+        while kill -0 "$pid" 2>/dev/null && ((SECONDS <= limit)); do sleep 0.05; done
+    done
+    rm -f "$TL_SOCKET_PATH"
+    if ! tl_check_sanitizer_reports; then
+        echo "FAIL: the sanitizer reported the faults above" >&2
+        status=1
+    fi
     rm -rf "$TL_DIR"
+    exit "$status"
 }
 
 tl_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TL_SOCKET" "$@"; }
@@ -71,12 +138,19 @@ tl_start() {
         echo 'exec sleep 3600'
     } >"$TL_DIR/run.sh"
     tl_tmux -f /dev/null new-session -d -s trelk -x "$width" -y "$height" "bash $(printf %q "$TL_DIR/run.sh")"
+    TL_PANE_PID=$(tl_tmux display-message -p -t trelk '#{pane_pid}')
 }
 
 # Ends the pane of a finished (or running) binary and clears its records and
 # working directory, so that tl_start can begin a fresh run.
 tl_stop() {
+    local pids limit=$((SECONDS + 5))
+    pids=$(tl_binary_pids)
     tl_tmux kill-session -t trelk 2>/dev/null || true
+    for pid in $pids; do
+        while kill -0 "$pid" 2>/dev/null && ((SECONDS <= limit)); do sleep 0.05; done
+    done
+    tl_check_sanitizer_reports || tl_fail "the sanitizer reported the faults above"
     rm -f "$TL_DIR/status" "$TL_DIR/stderr.txt" "$TL_DIR/stty.txt" "$TL_DIR/end.txt"
     rm -f "$TL_DIR/modes-before.txt" "$TL_DIR/modes-after.txt"
     rm -rf "$TL_DIR/work"
