@@ -38,6 +38,11 @@ elseif(TRELK_SANITIZE STREQUAL "thread")
 elseif(TRELK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's shared UBSan runtime, loaded beside ASan's, leaves its log_path
+    # unset and reports to standard error; linked in statically it honours it.
+    add_link_options(-static-libubsan)
+  endif()
   set(TRELK_SANITIZER_ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/asan"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/ubsan")
