@@ -8,10 +8,7 @@ tl_init "$1"
 # A sanitizer build reports SEGV, BUS and FPE itself (and then exits)
 # instead of dying by them; the report must still be written.
 sanitized=false
-if grep -q __asan_init "$TL_BIN"; then
-    sanitized=true
-    export ASAN_OPTIONS="log_path=$TL_DIR/asan:${ASAN_OPTIONS:-}"
-fi
+if tl_sanitized; then sanitized=true; fi
 export TL_WRAP=1
 # The shell's own text after the end shows whether the colours were reset.
 export TL_AFTER='printf "after-the-end\n"'
@@ -36,8 +33,7 @@ check_end() {
     column=$(tl_row "$row" | grep -bo after-the-end | cut -d: -f1)
     [[ $(tl_colour_at "$row" $((column + 1))) == 39 ]] || tl_fail "$signal $where: the colours were not reset"
     if [[ $signal =~ ^(SEGV|BUS|FPE)$ ]] && $sanitized; then
-        grep -qs "AddressSanitizer: $signal" "$TL_DIR"/asan.* || tl_fail "$signal $where: the sanitizer wrote no report"
-        rm -f "$TL_DIR"/asan.*
+        tl_expect_sanitizer_report "Sanitizer: $signal"
     else
         tl_expect_status $((128 + number))
         tl_expect_ended_by_signal "$number"

@@ -35,18 +35,23 @@ tl_init() {
 
 # A sanitizer build's report goes to the file named by log_path, since the
 # binary's standard error is sent to /dev/null while its screen is up. Each
-# test has the reports of its own runs written into its own directory, checks
-# that none appeared, and leaves any it finds in the tree's directory too.
+# test has the reports of its own runs written into its own directory (even
+# when the environment named no log_path), checks that none appeared, and
+# leaves any it finds in the tree's directory too.
 tl_redirect_sanitizer_reports() {
     TL_TREE_REPORTS=
-    local name value
+    local name value path tool
     for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
         value=${!name:-}
-        [[ $value == *log_path=* ]] || continue
-        local path=${value#*log_path=}
-        path=${path%%:*}
-        TL_TREE_REPORTS=$(dirname "$path")
-        export "$name=${value/log_path=$path/log_path=$TL_DIR/reports/$(basename "$path")}"
+        tool=$(tr '[:upper:]' '[:lower:]' <<<"${name%_OPTIONS}")
+        if [[ $value == *log_path=* ]]; then
+            path=${value#*log_path=}
+            path=${path%%:*}
+            TL_TREE_REPORTS=$(dirname "$path")
+            value=${value/log_path=$path/}
+        fi
+        value="${value%:}"
+        export "$name=${value:+$value:}log_path=$TL_DIR/reports/$tool"
     done
 }
 
@@ -67,6 +72,25 @@ tl_check_sanitizer_reports() {
         fi
     done
     return 1
+}
+
+# Whether the binary is built with a sanitizer that reports fatal signals
+# itself (and then exits) instead of dying by them.
+tl_sanitized() { grep -qE '__(asan|tsan)_init' "$TL_BIN"; }
+
+# A report the test expects (a sanitizer's for a crash it provoked): waits
+# for one that contains the text and takes it away, so that the end does not
+# count it as a fault.
+tl_expect_sanitizer_report() {
+    local text=$1 limit=$((SECONDS + TL_TIMEOUT)) report
+    while ((SECONDS <= limit)); do
+        report=$(grep -lsF -- "$text" "$TL_DIR"/reports/* | head -1 || true)
+        # Every report file of that process goes: each sanitizer runtime in
+        # the binary writes its own (GCC's UBSan adds the summary line).
+        if [[ -n $report ]]; then rm -f "$TL_DIR"/reports/*."${report##*.}"; return 0; fi
+        sleep 0.05
+    done
+    tl_fail "no sanitizer report says \"$text\""
 }
 
 # The binary's process, if it is still running: kept so that the end can wait
