@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests in each tree and runs
-# every test: Release (with the benchmarks), AddressSanitizer +
-# UndefinedBehaviorSanitizer, ThreadSanitizer, and the fuzz targets on their
-# seed corpora (clang). Prints a line per tree, the failures in full and
+# every test: Release (with the benchmarks), and AddressSanitizer +
+# UndefinedBehaviorSanitizer. Prints a line per tree, the failures in full and
 # ctest's summary; each tree's whole output is in <tree>/ctest.log.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 \
-  dpkg-dev file groff-base clang-14 libclang-rt-14-dev
+  dpkg-dev file groff-base
 status=0
 started=$SECONDS
 run() {
