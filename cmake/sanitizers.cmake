@@ -24,12 +24,11 @@ if(TRELK_FUZZ)
   if(TRELK_SANITIZE)
     message(FATAL_ERROR "TRELK_FUZZ brings its own sanitizers: leave TRELK_SANITIZE off")
   endif()
+  # Asserts stay on (build type Debug), but optimised: a fuzzer lives on speed.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=all -g)
+                      -fno-sanitize-recover=all -g -O1)
   add_link_options(-fsanitize=address,undefined)
-  set(TRELK_SANITIZER_ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/asan"
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/ubsan")
+  # libFuzzer prints its own reports with the crashing input: no log_path.
 elseif(TRELK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=thread)
