@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests in each tree and runs
-# every test: Release (with the benchmarks), and AddressSanitizer +
-# UndefinedBehaviorSanitizer. Prints a line per tree, the failures in full and
+# every test: Release (with the benchmarks), AddressSanitizer +
+# UndefinedBehaviorSanitizer, ThreadSanitizer, and the fuzz targets on their
+# seed corpora (clang). Prints a line per tree, the failures in full and
 # ctest's summary; each tree's whole output is in <tree>/ctest.log.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 \
-  dpkg-dev file groff-base
+  dpkg-dev file groff-base clang-14 libclang-rt-14-dev
 status=0
 started=$SECONDS
 run() {
@@ -20,5 +21,7 @@ run() {
 }
 run release build/test-release -DCMAKE_BUILD_TYPE=Release -DTRELK_BENCH=ON
 run address+undefined build/test-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRELK_SANITIZE=ON
+run thread build/test-thread -DCMAKE_BUILD_TYPE=Debug -DTRELK_SANITIZE=thread
+run fuzz build/test-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DTRELK_FUZZ=ON -DTRELK_TESTS=OFF
 echo "== all trees in $((SECONDS - started)) s: $([ $status = 0 ] && echo passed || echo FAILED)"
 exit $status
