@@ -33,14 +33,24 @@ fuzz_one() {
 }
 
 summarise() {
-  local target=$1 log=build/fuzz/$target.fuzz.log
+  local target=$1
+  local log=build/fuzz/$target.fuzz.log
   local last executions crashes
   last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
   executions=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
   crashes=$(sed -nE 's#.*oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*#\3 crashes, \2 timeouts, \1 out of memory#p' <<<"$last")
   printf '%-12s %12s executions  %s\n' "$target" "${executions:-?}" "${crashes:-no statistics: see $log}"
-  grep -hoE 'fuzz property broken: .*|runtime error: .*|ERROR: (AddressSanitizer|LeakSanitizer): [a-z-]+' "$log" |
-    sed -E 's/0x[0-9a-f]+/0x.../g' | sort | uniq -c | sed 's/^/              /' || true
+  # Fork mode keeps its children's output to itself: each kept input is run
+  # once more to say what it broke.
+  local input reason
+  for input in "build/fuzz/findings/$target"/crash-* "build/fuzz/findings/$target"/timeout-* \
+               "build/fuzz/findings/$target"/oom-*; do
+    [ -f "$input" ] || continue
+    reason=$(build/fuzz/fuzz/${target}_fuzz -runs=1 -timeout=10 -rss_limit_mb=1024 "$input" 2>&1 |
+      grep -oE 'fuzz property broken: .*|runtime error: .*|ERROR: (AddressSanitizer|LeakSanitizer): [a-z-]+|ERROR: libFuzzer: (timeout|out-of-memory)[^(]*' |
+      head -1 || true)
+    echo "${reason:-(does not fail when run again)}"
+  done | sed -E 's/0x[0-9a-f]+/0x.../g' | sort | uniq -c | sed 's/^/              /'
 }
 
 echo "Fuzzing ${targets[*]} for $seconds s each"
