@@ -54,7 +54,7 @@ enum class Pause {
     KeyboardPass,      // one idle pass of the keyboard loop
     Blink,             // one phase of the configuration selector's blink
     TripleBonus,       // the short pause after the triple-bonus tune starts
-    UntilKey,          // a wait for a key: sleeps until one comes (or a while)
+    UntilKey,          // a wait for a key: sleeps until one comes or a signal acts
 };
 
 // Thrown out of any console call once Ctrl-C, SIGTERM or SIGHUP has arrived.

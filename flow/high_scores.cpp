@@ -26,7 +26,13 @@ constexpr LineLimits kScoresLines{kFileLines, kScoresLineLimit};
 // (control bytes, bytes above ASCII, the comma and the quote) survives.
 std::optional<std::string> nameFrom(std::string_view line) {
     std::optional<std::string> name = ItemReader(line).readString();
-    if (!name || name->empty()) return std::nullopt;
+    if (!name) return std::nullopt;
+    // A quoted name keeps blanks at its ends that the file, written without
+    // quotes, cannot carry: one of blanks only would load now and be lost with
+    // its place at the next load.
+    const std::size_t first = name->find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    *name = name->substr(first, name->find_last_not_of(' ') - first + 1);
     name->resize(std::min(name->size(), kTableNameLength));
     for (char& ch : *name) {
         const auto code = static_cast<unsigned char>(ch);

@@ -604,6 +604,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadingScores, ::testing::Values(
     FileCase{"BinaryGarbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\r\n\x01\r\n\xff\n"s + place("A\x07" "B\xe9,C", " 5 ", " 50 "),
              {{"A?B?", 5, 50}}},
     FileCase{"ControlBytesInAName", place("A\x07" "B\xe9\"C", " 5 ", " 50 "), {{"A?B?\?C", 5, 50}}},
+    FileCase{"QuotedNameOfBlanksIsNoName", place("\"   \"", " 3 ", " 7 ") + place("BOB", " 30 ", " 4000 "),
+             {{"BOB", 30, 4000}}},
+    FileCase{"QuotedNameLosesTheBlanksAtItsEnds", place("\"  AB \"", " 3 ", " 7 "), {{"AB", 3, 7}}},
     FileCase{"MoreThanThirtyLines", fullFile() + place("EXTRA", " 99 ", " 99999 "), fullEntries()},
     FileCase{"OutOfOrderIsPutInOrder",
              place("LOW", " 1 ", " 10 ") + place("HIGH", " 3 ", " 30 ") + place("MIDA", " 2 ", " 20 ") +
