@@ -57,7 +57,7 @@ constexpr int kCaughtSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SI
 // would have, through the action that was there before (a sanitizer's, which
 // reports the crash, or the default one).
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,   SIGSYS, SIGUSR1,
-                                 SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR};
+                                 SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR, SIGIO};
 // A write past a closed reader or past the file-size limit then fails with
 // EPIPE or EFBIG, which the code reports, instead of killing the program.
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};

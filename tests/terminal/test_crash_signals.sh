@@ -40,7 +40,7 @@ check_end() {
     fi
 }
 
-for signal in SEGV ABRT BUS FPE ILL TRAP USR1 ALRM XCPU TERM INT; do
+for signal in SEGV ABRT BUS FPE ILL TRAP USR1 ALRM XCPU IO TERM INT; do
     for where in at_title in_play; do
         tl_stop
         tl_start
