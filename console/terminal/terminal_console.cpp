@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <curses.h>
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 #include <string>
 #include <sys/ioctl.h>
@@ -31,6 +33,223 @@ constexpr int kEmptyWakesBeforeHangup = 100;
 
 }  // namespace
 
+// Writes all of a buffer to the terminal, in as few write() calls as it takes.
+void writeOut(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a terminal gone away: the wait sees the hang-up
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+// The picture written straight from the screen model, for a UTF-8 terminal
+// with colours that keeps the background colour when it clears: only the
+// cells that differ from what the terminal shows, with the shortest cursor
+// move and only the colour changes the cells need. (Curses ends every update
+// by going back to plain colours and sets both colours at every change, which
+// costs more than the cells of a move themselves.) The terminal's strings
+// come from its description; curses still sets the terminal up, reads the
+// keys and gives the terminal back.
+class DirectPicture {
+public:
+    // Empty when this terminal needs curses to draw.
+    static std::unique_ptr<DirectPicture> forThisTerminal(bool utf8, bool colourful) {
+        if (!utf8 || !colourful) return nullptr;
+        auto picture = std::make_unique<DirectPicture>();
+        DirectPicture& p = *picture;
+        p.sgr0_ = terminalString("sgr0");
+        p.bold_ = terminalString("bold");
+        p.civis_ = terminalString("civis");
+        p.cnorm_ = terminalString("cnorm");
+        p.clear_ = terminalString("clear");
+        p.cup_ = terminalString("cup");
+        p.setaf_ = terminalString("setaf");
+        p.setab_ = terminalString("setab");
+        p.cuf_ = terminalString("cuf");
+        // A terminal that wraps at once after the last column would scroll
+        // when the picture's bottom right cell is written.
+        const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
+        if (p.sgr0_.empty() || p.clear_.empty() || p.cup_.empty() || p.setaf_.empty() || p.setab_.empty() ||
+            !terminalHas("bce") || wrapsEarly || (COLORS < 16 && p.bold_.empty()))
+            return nullptr;
+        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, COLORS);
+        return picture;
+    }
+
+    // The whole terminal cleared to black, the picture (if it fits) to be
+    // drawn in full by the next render.
+    void clearAll() {
+        pending_ += sgr0_;
+        pending_ += parameterised(setab_, 0);
+        pending_ += parameterised(setaf_, 7);
+        pen_ = Pen{7, false};
+        pending_ += clear_;
+        cursorLine_ = 0;
+        cursorColumn_ = 0;
+        for (auto& row : shown_) row.fill(Cell{});
+        cursorShown_ = -1;
+    }
+
+    // Draws what differs from the screen model and puts the cursor in place,
+    // all in one write.
+    void render(const ScreenModel& screen, const std::uint32_t dirty, const Placement& placement,
+                const std::array<wchar_t, 256>& glyphs) {
+        for (int row = 1; row <= placement.rowsShown; ++row) {
+            if ((dirty & (1u << (row - 1))) == 0) continue;
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const Cell wanted = shownAs(screen.cell(row, column), glyphs);
+                Cell& shown = shown_[row - 1][column - 1];
+                if (wanted == shown) continue;
+                moveTo(placement.top + row - 1, placement.left + column - 1, placement, glyphs);
+                put(wanted, glyphs, placement.left + column - 1);
+                shown = wanted;
+            }
+        }
+        const int row = screen.cursorRow();
+        const int column = std::min(screen.cursorColumn(), kScreenColumns);
+        const int visible = screen.cursorVisible() && row <= placement.rowsShown ? 1 : 0;
+        if (visible != cursorShown_) {
+            pending_ += visible ? cnorm_ : civis_;
+            cursorShown_ = visible;
+        }
+        // A hidden cursor can stay where the last cell left it; one that
+        // cannot be hidden (a VT100) is put out of the way, in the picture's
+        // bottom right corner.
+        if (visible == 1)
+            moveTo(placement.top + std::min(row, placement.rowsShown) - 1, placement.left + column - 1, placement,
+                   glyphs);
+        else if (civis_.empty())
+            moveTo(placement.top + placement.rowsShown - 1, placement.left + kScreenColumns - 1, placement, glyphs);
+        flush();
+    }
+
+    // Text at a terminal position, in grey, outside the picture (the notice
+    // of a terminal too small for it).
+    void text(int line, int column, const std::wstring& text) {
+        pending_ += parameterised(cup_, line, column);
+        std::mbstate_t state{};
+        char bytes[MB_LEN_MAX];
+        for (const wchar_t ch : text) {
+            const std::size_t length = std::wcrtomb(bytes, ch, &state);
+            if (length != static_cast<std::size_t>(-1)) pending_.append(bytes, length);
+        }
+        cursorLine_ = -1;
+    }
+
+    void hideCursor() {
+        if (cursorShown_ != 0 && !civis_.empty()) pending_ += civis_;
+        cursorShown_ = 0;
+    }
+
+    void flush() {
+        writeOut(pending_);
+        pending_.clear();
+    }
+
+    // Plain colours again, before curses gives the terminal back: curses
+    // believes they are plain already.
+    void finish() {
+        pending_ += sgr0_;
+        flush();
+    }
+
+private:
+    struct Pen {
+        int foreground = -1;  // -1: not known
+        bool bold = false;
+    };
+
+    // A cell as it looks: every blank is a space on black, whatever its colour.
+    static Cell shownAs(const Cell& cell, const std::array<wchar_t, 256>& glyphs) {
+        const int colour = cell.colour & 15;
+        if (colour == 0 || glyphs[cell.code] == L' ') return Cell{' ', 0};
+        return Cell{cell.code, static_cast<std::uint8_t>(colour)};
+    }
+
+    static std::string parameterised(const std::string& capability, int first, int second = 0) {
+        return terminalParameterised(capability, first, second);
+    }
+
+    // The bytes that draw a cell with the pen as it is, or nothing when the
+    // pen would have to change.
+    bool drawsWithPen(const Cell& cell) const {
+        if (pen_.foreground < 0) return false;
+        if (cell.colour == 0) return true;
+        const TerminalColour& colour = colours_[cell.colour];
+        return colour.foreground == pen_.foreground && colour.bold == pen_.bold;
+    }
+
+    void appendGlyph(const Cell& cell, const std::array<wchar_t, 256>& glyphs) {
+        std::mbstate_t state{};
+        char bytes[MB_LEN_MAX];
+        const std::size_t length = std::wcrtomb(bytes, cell.colour == 0 ? L' ' : glyphs[cell.code], &state);
+        if (length != static_cast<std::size_t>(-1)) pending_.append(bytes, length);
+    }
+
+    void moveTo(int line, int column, const Placement& placement, const std::array<wchar_t, 256>& glyphs) {
+        if (line == cursorLine_ && column == cursorColumn_) return;
+        std::string best = parameterised(cup_, line, column);
+        if (line == cursorLine_ && column > cursorColumn_) {
+            if (!cuf_.empty()) {
+                std::string right = parameterised(cuf_, column - cursorColumn_);
+                if (right.size() < best.size()) best = std::move(right);
+            }
+            // Writing the cells in between again, when the pen draws them
+            // as they are, may be shorter still.
+            const std::string saved = std::move(pending_);
+            pending_.clear();
+            bool again = true;
+            for (int at = cursorColumn_; at < column && again; ++at) {
+                const int row = line - placement.top + 1;
+                const int col = at - placement.left + 1;
+                if (row < 1 || row > placement.rowsShown || col < 1 || col > kScreenColumns) {
+                    again = false;
+                    break;
+                }
+                const Cell& cell = shown_[row - 1][col - 1];
+                again = drawsWithPen(cell);
+                if (again) appendGlyph(cell, glyphs);
+            }
+            if (again && pending_.size() < best.size()) best = std::move(pending_);
+            pending_ = saved;
+        }
+        pending_ += best;
+        cursorLine_ = line;
+        cursorColumn_ = column;
+    }
+
+    void put(const Cell& cell, const std::array<wchar_t, 256>& glyphs, int column) {
+        if (!drawsWithPen(cell)) {
+            const TerminalColour wanted = cell.colour == 0 ? colours_[7] : colours_[cell.colour];
+            if (pen_.foreground < 0 || (pen_.bold && !wanted.bold)) {
+                pending_ += sgr0_;
+                pending_ += parameterised(setab_, 0);
+                pen_ = Pen{-1, false};
+            }
+            if (wanted.bold && !pen_.bold) pending_ += bold_;
+            if (wanted.foreground != pen_.foreground) pending_ += parameterised(setaf_, wanted.foreground);
+            pen_ = Pen{wanted.foreground, wanted.bold};
+        }
+        appendGlyph(cell, glyphs);
+        // After the last column the cursor waits at the edge until the next
+        // character wraps it: where it is then is not to be relied on.
+        if (column + 1 >= COLS)
+            cursorLine_ = cursorColumn_ = -1;
+        else
+            ++cursorColumn_;
+    }
+
+    std::string sgr0_, bold_, civis_, cnorm_, clear_, cup_, setaf_, setab_, cuf_;
+    std::array<TerminalColour, 16> colours_{};
+    std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
+    Pen pen_;
+    int cursorLine_ = -1;
+    int cursorColumn_ = -1;
+    int cursorShown_ = -1;
+    std::string pending_;
+};
+
 // The curses side: what each code and colour is drawn with, and where the
 // picture sits on the terminal.
 struct TerminalConsole::Display {
@@ -45,6 +264,7 @@ struct TerminalConsole::Display {
     bool cursorHides = true;
     int cursorLine = -1;
     int cursorColumn = -1;
+    std::unique_ptr<DirectPicture> direct;
 
     explicit Display(bool utf8Locale) : utf8(utf8Locale) {
         for (int code = 0; code < 256; ++code) {
@@ -68,7 +288,25 @@ struct TerminalConsole::Display {
         }
         if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
         placement = placementFor(LINES, COLS);
+        direct = DirectPicture::forThisTerminal(utf8, colourful);
+        if (direct) keepCursesStill();
     }
+
+    ~Display() {
+        if (direct) direct->finish();
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Before the terminal is given back for a while (a stop).
+    void giveBack() {
+        if (direct) direct->finish();
+    }
+
+    // Where the picture is written directly, curses' own window stays blank
+    // and must never be refreshed over it: marked as up to date, it is not
+    // (the key reads refresh a window that changed).
+    void keepCursesStill() { wnoutrefresh(stdscr); }
 
     void drawCell(int line, int column, const Cell& cell) {
         const int colour = cell.colour & 15;
@@ -88,6 +326,7 @@ struct TerminalConsole::Display {
     void render(ScreenModel& screen) {
         const std::uint32_t dirty = screen.takeDirtyRows();
         if (!placement.fits) return;
+        if (direct) return direct->render(screen, dirty, placement, wideGlyphs);
         bool changed = false;
         for (int row = 1; row <= placement.rowsShown; ++row) {
             if ((dirty & (1u << (row - 1))) == 0) continue;
@@ -122,8 +361,13 @@ struct TerminalConsole::Display {
     // Everything again, from the screen model: after a resize or a stop.
     void redraw(ScreenModel& screen) {
         placement = placementFor(LINES, COLS);
-        werase(stdscr);
-        clearok(curscr, TRUE);
+        if (direct) {
+            keepCursesStill();
+            direct->clearAll();
+        } else {
+            werase(stdscr);
+            clearok(curscr, TRUE);
+        }
         cursorState = cursorLine = cursorColumn = -1;
         if (placement.fits) {
             screen.markAllDirty();
@@ -134,7 +378,10 @@ struct TerminalConsole::Display {
         const std::wstring times = utf8 ? L"\u00D7" : L"x";
         const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
                                     std::to_wstring(COLS) + times + std::to_wstring(LINES);
-        curs_set(0);
+        if (direct)
+            direct->hideCursor();
+        else
+            curs_set(0);
         // Broken between words on a narrow terminal (curses itself would
         // break inside them).
         int line = 0;
@@ -149,11 +396,18 @@ struct TerminalConsole::Display {
             }
             if (line >= LINES) break;
             if (column > 0) ++column;
-            mvwaddnwstr(stdscr, line, column, notice.c_str() + start, std::min(length, COLS - column));
+            const std::wstring word = notice.substr(start, static_cast<std::size_t>(std::min(length, COLS - column)));
+            if (direct)
+                direct->text(line, column, word);
+            else
+                mvwaddnwstr(stdscr, line, column, word.c_str(), static_cast<int>(word.size()));
             column += length;
             start = end + 1;
         }
-        wrefresh(stdscr);
+        if (direct)
+            direct->flush();
+        else
+            wrefresh(stdscr);
     }
 };
 
@@ -203,6 +457,11 @@ void TerminalConsole::serviceEvents() {
         winsize size{};
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
             resize_term(size.ws_row, size.ws_col);
+        display_->redraw(screen_);
+    }
+    if (session_->takeStopAsked()) {
+        display_->giveBack();
+        session_->stop();
         display_->redraw(screen_);
     }
     if (session_->takeContinued()) {

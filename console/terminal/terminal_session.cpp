@@ -27,6 +27,7 @@ constexpr int kEscapeDelayMs = 25;
 std::atomic<int> gInterruptSignal{0};
 std::atomic<bool> gResized{false};
 std::atomic<bool> gContinued{false};
+std::atomic<bool> gStopAsked{false};
 std::atomic<int> gWakeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handlers may only touch lock-free atomics");
@@ -38,6 +39,8 @@ extern "C" void recordSignal(int signal) {
         gResized = true;
     } else if (signal == SIGCONT) {
         gContinued = true;
+    } else if (signal == SIGTSTP) {
+        gStopAsked = true;
     } else {
         int none = 0;
         gInterruptSignal.compare_exchange_strong(none, signal);
@@ -97,29 +100,10 @@ extern "C" void restoreAndEnd(int signal, siginfo_t* info, void*) {
     errno = savedErrno;
 }
 
-// The terminfo string without its padding ("$<5>"), which only a real
-// output routine can honour.
-std::string withoutPadding(const char* capability) {
-    std::string text;
-    for (const char* at = capability; *at != '\0'; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            if (const char* end = std::strchr(at, '>')) {
-                at = end;
-                continue;
-            }
-        }
-        text.push_back(*at);
-    }
-    return text;
-}
-
 // Reads the strings from the terminal description now in force.
 void prepareCrashText() {
     std::string text;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        const char* capability = tigetstr(const_cast<char*>(name));
-        if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) text += withoutPadding(capability);
-    }
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) text += terminalString(name);
     if (text.size() > sizeof gCrash.text) text.clear();
     std::memcpy(gCrash.text, text.data(), text.size());
     gCrash.textLength = text.size();
@@ -193,22 +177,38 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-// Installed before curses starts, so curses leaves Ctrl-C, SIGTERM and the
-// resize signal to us (it keeps Ctrl-Z, which it handles well).
+// Installed before curses starts, so curses leaves Ctrl-C, SIGTERM, Ctrl-Z
+// and the resize signal to us. A Ctrl-Z is answered in the main loop, which
+// gives the terminal back, stops and then draws everything again, also when
+// the stop never came (an orphaned process group does not stop).
 class SignalCatcher {
 public:
     SignalCatcher() {
         gInterruptSignal = 0;
         gResized = false;
         gContinued = false;
+        gStopAsked = false;
         struct sigaction action {};
         action.sa_handler = recordSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;  // no restart: a caught signal ends the wait at once
         for (int i = 0; i < count; ++i) ::sigaction(kCaughtSignals[i], &action, &saved_[i]);
+        // A shell without job control ignores Ctrl-Z for its children; so do we.
+        if (::sigaction(SIGTSTP, nullptr, &savedStop_) == 0 && savedStop_.sa_handler != SIG_IGN)
+            catchesStop_ = ::sigaction(SIGTSTP, &action, nullptr) == 0;
     }
     ~SignalCatcher() {
+        if (catchesStop_) ::sigaction(SIGTSTP, &savedStop_, nullptr);
         for (int i = 0; i < count; ++i) ::sigaction(kCaughtSignals[i], &saved_[i], nullptr);
+    }
+    // Stops the program the way Ctrl-Z would have without the handler;
+    // returns once it is continued.
+    void stopNow() {
+        if (!catchesStop_) return;
+        struct sigaction ours {};
+        ::sigaction(SIGTSTP, &savedStop_, &ours);
+        ::kill(::getpid(), SIGTSTP);
+        ::sigaction(SIGTSTP, &ours, nullptr);
     }
     SignalCatcher(const SignalCatcher&) = delete;
     SignalCatcher& operator=(const SignalCatcher&) = delete;
@@ -216,6 +216,8 @@ public:
 private:
     static constexpr int count = static_cast<int>(std::size(kCaughtSignals));
     struct sigaction saved_[count] {};
+    struct sigaction savedStop_ {};
+    bool catchesStop_ = false;
 };
 
 // Installed once the terminal modes are saved and before curses changes
@@ -349,6 +351,33 @@ private:
 
 }  // namespace
 
+std::string terminalString(const char* name) {
+    const char* capability = tigetstr(const_cast<char*>(name));
+    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return {};
+    return withoutPadding(capability);
+}
+
+bool terminalHas(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+std::string terminalParameterised(const std::string& capability, int first, int second) {
+    const char* text = tiparm(capability.c_str(), first, second);
+    return text ? withoutPadding(text) : std::string();
+}
+
+std::string withoutPadding(const char* capability) {
+    std::string text;
+    for (const char* at = capability; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            if (const char* end = std::strchr(at, '>')) {
+                at = end;
+                continue;
+            }
+        }
+        text.push_back(*at);
+    }
+    return text;
+}
+
 // Built in this order and undone in the reverse one.
 struct TerminalSession::Restorers {
     WakePipe wake;
@@ -379,6 +408,15 @@ int TerminalSession::interruptSignal() const { return gInterruptSignal; }
 bool TerminalSession::takeResize() { return gResized.exchange(false); }
 
 bool TerminalSession::takeContinued() { return gContinued.exchange(false); }
+
+bool TerminalSession::takeStopAsked() { return gStopAsked.exchange(false); }
+
+void TerminalSession::stop() {
+    endwin();
+    restorers_->signals.stopNow();
+    // The next update takes the terminal again, as curses set it up.
+    doupdate();
+}
 
 TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
     pollfd fds[2] = {{restorers_->wake.readEnd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

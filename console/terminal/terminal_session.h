@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace trelk {
 
@@ -13,6 +14,18 @@ namespace trelk {
 struct TerminalUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A string capability of the terminal description now in force, without its
+// padding ("$<5>"), which only the library's own output routine can honour;
+// empty when the terminal has none.
+std::string terminalString(const char* name);
+// A capability's text as it comes from the description or from tiparm(),
+// its padding left out.
+std::string withoutPadding(const char* capability);
+// Whether the terminal has a boolean capability.
+bool terminalHas(const char* name);
+// A string capability filled in with its parameters.
+std::string terminalParameterised(const std::string& capability, int first, int second = 0);
 
 class TerminalSession {
 public:
@@ -30,6 +43,10 @@ public:
     int interruptSignal() const;
     bool takeResize();     // the terminal changed size since last asked
     bool takeContinued();  // the program was stopped and continued since last asked
+    bool takeStopAsked();  // Ctrl-Z (SIGTSTP) came since last asked
+    // Gives the terminal back, stops the program until it is continued and
+    // takes the terminal again; the picture must then be drawn anew.
+    void stop();
 
     enum class Wake { Timeout, Signal, Input, Hangup };
     // Sleeps until the timeout (none when negative), a caught signal or, when watchInput is set,
