@@ -639,10 +639,10 @@ def main(argv):
         binary = os.path.abspath(opt.trelk)
         for name, env in (('trelk', {}), ('trelk dummy', {'SDL_AUDIODRIVER': 'dummy'})):
             known[name] = [('medium', [binary], env), ('fast', [binary], env)]
-    for spec in opt.other:
-        name, _, binary = spec.partition('=')
+    for other in opt.other:
+        name, _, binary = other.partition('=')
         if not name or not binary or name in known:
-            p.error(f'--other wants a new NAME=BINARY, not {spec!r}')
+            p.error(f'--other wants a new NAME=BINARY, not {other!r}')
         known[name] = [('medium', [os.path.abspath(binary)], {}), ('fast', [os.path.abspath(binary)], {})]
         names.append(name)
     for n in names:
