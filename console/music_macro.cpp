@@ -65,9 +65,17 @@ private:
 
 bool isLength(const std::optional<MacroNumber>& n) { return n && n->value >= 1 && n->value <= kLongestLength; }
 
+// 1/2^n. Halving a power of two is exact until it underflows to 0, so this is
+// ldexp(1, -n) without a call into the maths library.
+double halfPower(int n) {
+    double part = 1.0;
+    for (int i = 0; i < n && part > 0; ++i) part *= 0.5;
+    return part;
+}
+
 double lengthSeconds(const MusicState& state, long length, int dots) {
     // A whole note is four quarters; n dots make 1 + 1/2 + ... + 1/2^n of it.
-    return 240.0 / (static_cast<double>(length) * state.tempo) * (2.0 - std::ldexp(1.0, -dots));
+    return 240.0 / (static_cast<double>(length) * state.tempo) * (2.0 - halfPower(dots));
 }
 
 double soundingShare(Articulation articulation) {
@@ -125,9 +133,23 @@ void readMode(MacroReader& reader, MusicState& state) {
 
 }  // namespace
 
+// 2^(k/12), the equally tempered steps of one octave. With these and exact
+// doublings and halvings the program needs no exponential from the maths
+// library, which it would otherwise load for this alone; a test checks every
+// note against 4186 * 2^(n/12) computed by the library.
+constexpr double kSemitoneRatios[12] = {
+    0x1.0000000000000p+0, 0x1.0f38f92d97963p+0, 0x1.1f59ac3c7d6c0p+0, 0x1.306fe0a31b715p+0,
+    0x1.428a2f98d728bp+0, 0x1.55b8108f0ec5ep+0, 0x1.6a09e667f3bcdp+0, 0x1.7f910d768cfb0p+0,
+    0x1.965fea53d6e3cp+0, 0x1.ae89f995ad3adp+0, 0x1.c823e074ec129p+0, 0x1.e3437e7101343p+0,
+};
+
 float noteHertz(int octave, int semitone) {
-    const double fromTopC = static_cast<double>(12 * (octave - kHighestOctave) + semitone) / 12.0;
-    return static_cast<float>(std::round(4186.0 * std::exp2(fromTopC)));
+    const int fromTopC = 12 * (octave - kHighestOctave) + semitone;
+    int octaves = fromTopC >= 0 ? fromTopC / 12 : -((11 - fromTopC) / 12);
+    double hertz = 4186.0 * kSemitoneRatios[fromTopC - 12 * octaves];
+    for (; octaves > 0; --octaves) hertz *= 2;
+    for (; octaves < 0; ++octaves) hertz *= 0.5;
+    return static_cast<float>(std::round(hertz));
 }
 
 TunePlan interpretMacro(std::string_view macro, MusicState& state) {

@@ -2,21 +2,47 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstdio>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <locale.h>
+#include <stdlib.h>
 
-// Everything here goes through <charconv>, never printf or strtod: the
-// terminal sets the user's locale for UTF-8, and a locale with a decimal comma
-// must not change the game's files or its screen.
+// Everything here goes through <charconv> or the C locale, never a plain
+// printf or strtod: the terminal sets the user's locale for UTF-8, and a
+// locale with a decimal comma must not change the game's files or its screen.
 
 namespace trelk {
 namespace {
 
 constexpr int kSignificantDigits = 7;
+
+locale_t cLocale() {
+    // The C locale needs no locale files and cannot fail to be made.
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    assert(c != static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// A double in a printf form, read in the C locale whatever locale the program
+// is in. (The library's to_chars and from_chars for doubles would bring in
+// the maths library, for a rounding-mode guard, which the program otherwise
+// does without; printf and strtod give the same exact digits and correctly
+// rounded values.)
+std::string inCLocale(const char* format, double value) {
+    const locale_t previous = ::uselocale(cLocale());
+    char buffer[192];
+    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    ::uselocale(previous);
+    assert(length > 0 && static_cast<std::size_t>(length) < sizeof buffer);
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
 
 // A finite non-zero magnitude as its first seven significant digits, rounded
 // half away from zero from the value's exact decimal expansion, and the
@@ -29,11 +55,7 @@ struct Digits {
 Digits sevenDigitsOf(float magnitude) {
     // Every float is a dyadic fraction whose decimal expansion has at most
     // about 112 significant digits, so 120 digits after the point are exact.
-    char buffer[160];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
-                                            std::chars_format::scientific, 120);
-    assert(error == std::errc{});
-    const std::string text(buffer, end);  // d.ddd...e+XX
+    const std::string text = inCLocale("%.120e", static_cast<double>(magnitude));  // d.ddd...e+XX
     const std::size_t e = text.find('e');
     std::string all = text.substr(0, 1) + text.substr(2, e - 2);
     int exponent = 0;
@@ -148,8 +170,8 @@ std::size_t numberLength(std::string_view text) {
 // exponent beyond it reads as it, which lands on the same side of the range.
 constexpr long long kExponentLimit = std::numeric_limits<long long>::max() / 4;
 
-// Roughly where the first significant digit of a number that from_chars found
-// out of range stands: above 0 for one too large, 0 or below for one too small.
+// Roughly where the first significant digit of a number found out of range
+// stands: above 0 for one too large, 0 or below for one too small.
 long long decimalOrder(const std::string& number) {
     const std::size_t e = number.find('e');
     const std::string mantissa = number.substr(0, e);
@@ -204,11 +226,7 @@ std::string maskedNumberForm(float value, std::string_view mask) {
         rounded = std::round(static_cast<double>(value));  // half away from zero
     const bool negative = rounded < 0;                     // -0.4 rounds to 0, shown as 0
 
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rounded), std::chars_format::fixed, 0);
-    assert(error == std::errc{});
-    std::string digits(buffer, end);
+    std::string digits = inCLocale("%.0f", std::fabs(rounded));
     if (separators) digits = withThousandsSeparators(digits);
     std::string number = negative ? "-" : "";
     number += digits;
@@ -234,18 +252,18 @@ float valueOf(std::string_view text) {
     const bool negative = text[0] == '-';
     const std::size_t sign = isSign(text[0]) ? 1 : 0;
 
-    // The number is rebuilt in the form from_chars reads: no leading sign, and
+    // The number is rebuilt in the plain form: no leading sign, and
     // "e" for the exponent letter.
     std::string number;
     for (const char ch : text.substr(sign, length - sign)) number += isExponentLetter(ch) ? 'e' : ch;
 
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range)
-        value = decimalOrder(number) > 0 ? std::numeric_limits<float>::max() : 0.0;
-    else if (error != std::errc{})
-        return 0;
+    char* end = nullptr;
+    errno = 0;
+    double value = ::strtod_l(number.c_str(), &end, cLocale());
+    if (end == number.c_str()) return 0;
+    // Out of range: too large reads as the largest single, too small (below
+    // the doubles' normal range) as 0; as singles both would anyway.
+    if (errno == ERANGE) value = decimalOrder(number) > 0 ? std::numeric_limits<float>::max() : 0.0;
     if (value > std::numeric_limits<float>::max()) value = std::numeric_limits<float>::max();
     const float result = static_cast<float>(value);
     return negative ? -result : result;

@@ -14,7 +14,10 @@ float unitFromBits(std::uint32_t engineOutput) { return static_cast<float>(engin
 std::uint32_t seedFromClock(float clockSeconds) {
     const double hundredths = std::round(static_cast<double>(clockSeconds) * 100.0);
     if (!std::isfinite(hundredths) || hundredths < 0) return 0;  // no clock gives these; they still seed
-    return static_cast<std::uint32_t>(std::fmod(hundredths, 4294967296.0));
+    // The remainder by 2^32, exactly: a whole number divided by a power of
+    // two, its whole part and that times the power again are all exact.
+    constexpr double kTwoTo32 = 4294967296.0;
+    return static_cast<std::uint32_t>(hundredths - kTwoTo32 * std::floor(hundredths / kTwoTo32));
 }
 
 float SeededRandom::random() { return unitFromBits(static_cast<std::uint32_t>(engine_())); }

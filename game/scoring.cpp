@@ -1,7 +1,9 @@
 #include "game/scoring.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "console/numbers.h"
@@ -9,6 +11,16 @@
 
 namespace trelk {
 namespace {
+
+// Whether a rows total is a whole multiple of the rows per level. Both are
+// whole numbers (rows count up by one from 0, the rows per level are 5, 10 or
+// 15), so whole-number arithmetic gives what the remainder of the two
+// singles would, without the maths library's fmod.
+bool isWholeMultiple(float rows, float rowsPerLevel) {
+    assert(rows >= 0 && rows == std::floor(rows) && rows < 0x1p63f);
+    assert(rowsPerLevel >= 1 && rowsPerLevel == std::floor(rowsPerLevel) && rowsPerLevel < 0x1p63f);
+    return static_cast<std::uint64_t>(rows) % static_cast<std::uint64_t>(rowsPerLevel) == 0;
+}
 
 constexpr float kRowTone = 100;
 constexpr float kLevelTone = 600;
@@ -63,7 +75,7 @@ bool removeRowIfComplete(Game& game, int y, float& landingRowCount) {
     writePanelValue(game.console, kRowsRow, game.rows);
     game.rowCompleted = true;
     sound(game, kRowTone);
-    if (std::fmod(game.rows, game.settings.rowsPerLevel) == 0) {
+    if (isWholeMultiple(game.rows, game.settings.rowsPerLevel)) {
         game.level += 1;
         writePanelValue(game.console, kLevelRow, game.level);
         sound(game, kLevelTone);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,19 @@ TEST(NoteHertz, CIsTopCHalvedOncePerOctaveDown) {
     EXPECT_EQ(noteHertz(4, 9), 1760.0f);   // A
     EXPECT_EQ(noteHertz(4, 12), noteHertz(5, 0));
     EXPECT_EQ(noteHertz(4, -1), noteHertz(3, 11));
+}
+
+// The pitches are built from twelve semitone ratios and exact doublings;
+// every note a tune can reach (octaves 0 to 6, a semitone below C to one
+// above B, and a few octaves beyond) is the library's 4186 * 2^(n/12).
+TEST(NoteHertz, EveryNoteIsTopCTimesTheLibrarysPowerOfTwo) {
+    for (int octave = -2; octave <= 8; ++octave) {
+        for (int semitone = -1; semitone <= 12; ++semitone) {
+            const int fromTopC = 12 * (octave - 6) + semitone;
+            const float expected = static_cast<float>(std::round(4186.0 * std::exp2(fromTopC / 12.0)));
+            EXPECT_EQ(noteHertz(octave, semitone), expected) << "octave " << octave << " semitone " << semitone;
+        }
+    }
 }
 
 // ---- The macro table ------------------------------------------------------

@@ -38,8 +38,17 @@ needs_package libc.so.6 libc6
 needs_package libncursesw.so.6 libncursesw6
 needs_package libtinfo.so.6 libtinfo6
 needs_package libstdc++.so.6 libstdc++6
-readelf -d "$packaged" | grep -Eq 'Shared library: \[lib(ncursesw|tinfo)' ||
-    ship_fail "the binary links no curses library"
+needs_package libgcc_s.so.1 libgcc-s1
+# Every library the binary needs is one of those (libm and the loader come
+# with libc6; a sanitizer tree's binary also needs its sanitizer's run-time
+# library): one more would be missing from Depends.
+while read -r library; do
+    case $library in
+    libc.so.6 | libm.so.6 | ld-linux*.so.* | libncursesw.so.6 | libtinfo.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
+    libasan.so.* | libubsan.so.* | libtsan.so.*) ;;
+    *) ship_fail "the binary needs $library, which this test does not know the package of" ;;
+    esac
+done < <(readelf -d "$packaged" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
 [[ $depends != *sdl* && $depends != *SDL* ]] || ship_fail "Depends names the sound library: $depends"
 [[ $(field Recommends) == libsdl2-2.0-0 ]] || ship_fail "Recommends \"$(field Recommends)\""
 
