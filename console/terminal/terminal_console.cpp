@@ -150,8 +150,16 @@ public:
     // Plain colours again, before curses gives the terminal back: curses
     // believes they are plain already.
     void finish() {
-        pending_ += sgr0_;
+        pending_ += finishText();
         flush();
+    }
+
+    // What finish() would write, left for the caller to send with more.
+    std::string finishText() {
+        std::string text = std::move(pending_);
+        pending_.clear();
+        text += sgr0_;
+        return text;
     }
 
 private:
@@ -295,6 +303,15 @@ struct TerminalConsole::Display {
     ~Display() {
         if (direct) direct->finish();
     }
+
+    // The bytes that end the direct picture, when curses is not to draw
+    // any more: empty for a picture drawn by curses, which ends it itself.
+    std::string finishText() {
+        if (!direct) return {};
+        std::string text = direct->finishText();
+        direct.reset();
+        return text;
+    }
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
@@ -358,6 +375,17 @@ struct TerminalConsole::Display {
         }
     }
 
+    // At the start, where the picture is written directly and fits: the
+    // terminal's clearing waits for the first picture and goes out in the
+    // same write (every wait and key read draws first).
+    void start(ScreenModel& screen) {
+        placement = placementFor(LINES, COLS);
+        if (!direct || !placement.fits) return redraw(screen);
+        keepCursesStill();
+        direct->clearAll();
+        screen.markAllDirty();
+    }
+
     // Everything again, from the screen model: after a resize or a stop.
     void redraw(ScreenModel& screen) {
         placement = placementFor(LINES, COLS);
@@ -415,7 +443,7 @@ TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
     : session_(std::make_unique<TerminalSession>()),
       openSpeaker_(openSpeaker),
       display_(std::make_unique<Display>(session_->utf8())) {
-    display_->redraw(screen_);
+    display_->start(screen_);
 }
 
 // The terminal is given back before the sound card goes, and the card's end
@@ -432,13 +460,23 @@ void TerminalConsole::close() {
     if (speaker_) speaker_->stop();
     const bool keepText = session_->usesAlternateScreen();
     const bool utf8 = session_->utf8();
+    bool textWritten = false;
+    if (keepText) {
+        // The end of the picture, the terminal given back and the text left
+        // on the normal screen, all in one write: the terminal takes it in at
+        // once and the program is gone right after.
+        std::string last = display_->finishText();
+        if (!last.empty()) {
+            textWritten = session_->endWith(last, screenText(screen_, utf8));
+            if (!textWritten) writeOut(last);
+        }
+    }
     display_.reset();
     session_.reset();
     speaker_.reset();
-    if (keepText) {
-        std::fputs(screenText(screen_, utf8).c_str(), stdout);
-        std::fflush(stdout);
-    }
+    // In one write: standard output is line-buffered on a terminal, and a
+    // write a line would make the terminal take each line on its own.
+    if (keepText && !textWritten) writeOut(screenText(screen_, utf8));
 }
 
 void TerminalConsole::openSpeakerOnce() {

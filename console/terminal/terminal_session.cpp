@@ -335,18 +335,35 @@ public:
             ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
             def_prog_mode();
         }
-        curs_set(0);
+        // The cursor is hidden by the first picture, in the same write.
     }
     ~CursesScreen() {
-        curs_set(1);
-        endwin();
+        if (lastWrite_.empty()) {
+            curs_set(1);
+            endwin();
+        } else {
+            writeAll(lastWrite_);
+        }
         delscreen(screen_);
     }
+    // Ends with these bytes instead of curses' own ending (the modes are put
+    // back by TerminalModes either way).
+    void endWith(std::string bytes) { lastWrite_ = std::move(bytes); }
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
 
 private:
+    static void writeAll(const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;
+            done += static_cast<std::size_t>(written);
+        }
+    }
+
     SCREEN* screen_ = nullptr;
+    std::string lastWrite_;
 };
 
 }  // namespace
@@ -402,6 +419,20 @@ TerminalSession::TerminalSession() {
 }
 
 TerminalSession::~TerminalSession() = default;
+
+bool TerminalSession::endWith(std::string before, std::string after) {
+    // Without those strings (a description whose strings did not fit the
+    // space kept for them) curses ends as usual.
+    if (gCrash.textLength == 0) return false;
+    before.append(gCrash.text, gCrash.textLength);
+    // The terminal's own newline translation is still off at this point.
+    for (const char ch : after) {
+        if (ch == '\n') before += '\r';
+        before += ch;
+    }
+    restorers_->curses.endWith(std::move(before));
+    return true;
+}
 
 int TerminalSession::interruptSignal() const { return gInterruptSignal; }
 

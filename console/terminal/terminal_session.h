@@ -53,6 +53,13 @@ public:
     // input on the keyboard (or the keyboard going away).
     Wake wait(int timeoutMs, bool watchInput);
 
+    // The regular end where the picture is written directly: instead of
+    // curses' own ending, one write of `before`, the strings that give the
+    // terminal back (plain colours, the cursor, keypad mode off, the normal
+    // screen) and `after`, when the session ends. False when this terminal's
+    // strings for that are not at hand; curses then ends as usual.
+    bool endWith(std::string before, std::string after);
+
     // Reads and throws away all the keyboard input that waits, and what
     // follows it hard on its heels (the rest of a paste).
     void discardInput();
