@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <tuple>
 #include <curses.h>
 #include <cerrno>
 #include <climits>
@@ -175,8 +177,15 @@ private:
         return Cell{cell.code, static_cast<std::uint8_t>(colour)};
     }
 
-    static std::string parameterised(const std::string& capability, int first, int second = 0) {
-        return terminalParameterised(capability, first, second);
+    // The library formats a capability through printf; the same few cursor
+    // moves and colours come back at every move of a piece, so each is made
+    // once. (The picture's cells and colours bound how many there are.)
+    const std::string& parameterised(const std::string& capability, int first, int second = 0) {
+        const auto key = std::make_tuple(&capability, first, second);
+        auto found = formatted_.find(key);
+        if (found == formatted_.end())
+            found = formatted_.emplace(key, terminalParameterised(capability, first, second)).first;
+        return found->second;
     }
 
     // The bytes that draw a cell with the pen as it is, or nothing when the
@@ -249,6 +258,7 @@ private:
     }
 
     std::string sgr0_, bold_, civis_, cnorm_, clear_, cup_, setaf_, setab_, cuf_;
+    std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
     std::array<TerminalColour, 16> colours_{};
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
     Pen pen_;

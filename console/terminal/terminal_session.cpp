@@ -412,7 +412,11 @@ TerminalSession::TerminalSession() {
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     checkTerminal();
-    restorers_ = std::make_unique<Restorers>();
+    // Default-initialised: value-initialising would first zero the whole
+    // object, the crash handler's 64 KiB stack included, and so bring every
+    // page of it into memory at the start for a stack that is never used
+    // unless the program crashes.
+    restorers_ = std::make_unique_for_overwrite<Restorers>();
     const char* enterAlternate = tigetstr(const_cast<char*>("smcup"));
     alternateScreen_ = enterAlternate != nullptr && enterAlternate != reinterpret_cast<char*>(-1) &&
                        *enterAlternate != '\0';
