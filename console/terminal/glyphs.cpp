@@ -86,6 +86,16 @@ std::optional<unsigned char> cp437FromUnicode(char32_t character) {
     return std::nullopt;
 }
 
+namespace {
+// Every code's letter in the alternate character set (0 for none), made when
+// the program is compiled rather than searched for at every start.
+constexpr std::array<char, 256> kAcsOfCode = [] {
+    std::array<char, 256> acs{};
+    for (const AcsEntry& entry : kAcsEntries) acs[entry.code] = entry.acs;
+    return acs;
+}();
+}  // namespace
+
 NarrowGlyph narrowGlyphFromCp437(unsigned char code) {
     NarrowGlyph glyph;
     if (code < 32)
@@ -94,8 +104,7 @@ NarrowGlyph narrowGlyphFromCp437(unsigned char code) {
         glyph.ascii = static_cast<char>(code);
     else
         glyph.ascii = kHighAscii[code - 127];
-    for (const AcsEntry& entry : kAcsEntries)
-        if (entry.code == code) glyph.acs = entry.acs;
+    glyph.acs = kAcsOfCode[code];
     return glyph;
 }
 
