@@ -18,6 +18,7 @@
 
 #include "console/line_input.h"
 #include "console/terminal/glyphs.h"
+#include "console/terminal/key_reader.h"
 #include "console/terminal/key_translation.h"
 #include "console/terminal/presentation.h"
 
@@ -32,6 +33,9 @@ constexpr int kPairsNeeded = 17;
 // A keyboard that keeps reporting input but yields none has gone away (its
 // end of file reads as ready for ever); this many in a row count as a hang-up.
 constexpr int kEmptyWakesBeforeHangup = 100;
+
+// A paste is read this much at a time, and only until the type-ahead is full.
+constexpr std::size_t kReadSize = 4096;
 
 }  // namespace
 
@@ -452,7 +456,8 @@ struct TerminalConsole::Display {
 TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
     : session_(std::make_unique<TerminalSession>()),
       openSpeaker_(openSpeaker),
-      display_(std::make_unique<Display>(session_->utf8())) {
+      display_(std::make_unique<Display>(session_->utf8())),
+      keys_(KeyStrings::ofTerminal(), session_->utf8()) {
     display_->start(screen_);
 }
 
@@ -521,22 +526,44 @@ void TerminalConsole::serviceEvents() {
 
 void TerminalConsole::collectKeys() {
     bool readAny = false;
+    bool nothingLeft = false;
+    std::array<char, kReadSize> buffer;
     while (!typed_.full()) {
-        wint_t input = 0;
-        const int kind = wget_wch(stdscr, &input);
-        if (kind == ERR) break;
+        const std::size_t length = session_->readInput(buffer);
+        if (length == 0) {
+            nothingLeft = true;
+            break;
+        }
         readAny = true;
-        typed_.add({kind == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
+        for (const TerminalInput& input : keys_.decode({buffer.data(), length})) typed_.add(input);
+        // A key's escape sequence cut short: its rest is due within the
+        // escape delay; what has not come by then goes out as it is.
+        if (keys_.awaitsKeyString()) {
+            if (session_->awaitRestOfKey()) continue;
+            for (const TerminalInput& input : keys_.delayOver()) typed_.add(input);
+        }
+        // Less than a buffer full was all that waited.
+        if (length < buffer.size()) break;
     }
+    // The keyboard went away in the middle of a key's escape sequence.
+    if (keys_.awaitsKeyString() && nothingLeft)
+        for (const TerminalInput& input : keys_.delayOver()) typed_.add(input);
+    inputSeenEmpty_ = nothingLeft;
     typed_.finish();
     if (typed_.interrupted()) throw ProgramInterrupted{SIGINT};
     if (!readAny) return;
     emptyReadableWakes_ = 0;
     // Keys typed while the picture cannot be seen would answer unseen questions.
-    if (!display_->placement.fits) typed_.clear();
+    if (!display_->placement.fits) {
+        typed_.clear();
+        keys_.clear();
+    }
     // The type-ahead is full: the rest of this burst of input is dropped
-    // unread by curses, a buffer at a time.
-    if (typed_.full()) session_->discardInput();
+    // unread, a buffer at a time.
+    if (typed_.full()) {
+        session_->discardInput();
+        keys_.clear();
+    }
 }
 
 void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
@@ -544,7 +571,9 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
         serviceEvents();
         display_->render(screen_);
         if (endOnKey) {
-            collectKeys();
+            // A look that found nothing needs no second one: input that has
+            // come since ends the wait below at once.
+            if (!inputSeenEmpty_) collectKeys();
             if (!typed_.empty()) return;
         }
         // The game holds still while the terminal is too small to show it.
@@ -558,7 +587,9 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
             sleepMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
         }
         openSpeakerOnce();   // the screen is out: the sound card may start now
-        switch (session_->wait(sleepMs, endOnKey)) {
+        const TerminalSession::Wake wake = session_->wait(sleepMs, endOnKey);
+        inputSeenEmpty_ = endOnKey && wake == TerminalSession::Wake::Timeout;
+        switch (wake) {
         case TerminalSession::Wake::Hangup:
             throw ProgramInterrupted{SIGHUP};
         case TerminalSession::Wake::Input:

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/speaker.h"
+#include "console/terminal/key_reader.h"
 #include "console/terminal/key_translation.h"
 #include "console/terminal/terminal_session.h"
 
@@ -79,12 +80,16 @@ private:
     SpeakerOpener openSpeaker_;
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Display> display_;
+    KeyDecoder keys_;
     TypeAhead typed_;
     // Where the last run of idle passes ended on its deadline; the next one
     // continues that schedule instead of starting anew, so that the passes
     // keep their pace however long the drop between them takes.
     std::optional<std::chrono::steady_clock::time_point> idleScheduleEnd_;
     int emptyReadableWakes_ = 0;
+    // The last look at the keyboard (a read, or a wait that watched it and
+    // ran out) found nothing, and nothing has looked since.
+    bool inputSeenEmpty_ = false;
 };
 
 }  // namespace trelk

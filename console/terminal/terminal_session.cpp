@@ -23,6 +23,17 @@ namespace {
 // faster than a modem.
 constexpr int kEscapeDelayMs = 25;
 
+// Sleeps until the keyboard has input (true) or the time is up; a caught
+// signal does not cut the wait short.
+bool inputWithin(int timeoutMs) {
+    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&keyboard, 1, timeoutMs);
+        if (ready >= 0) return ready > 0 && (keyboard.revents & POLLIN) != 0;
+        if (errno != EINTR) return false;
+    }
+}
+
 // Written by the signal handlers, which may run on any thread.
 std::atomic<int> gInterruptSignal{0};
 std::atomic<bool> gResized{false};
@@ -320,18 +331,22 @@ public:
         if (screen_ == nullptr)
             throw TerminalUnavailable("Trelk cannot start the terminal \"" + terminalName() + "\"");
         set_term(screen_);
-        set_escdelay(kEscapeDelayMs);
         cbreak();  // Ctrl-C and Ctrl-Z keep their signals
         noecho();
         nonl();
         intrflush(stdscr, FALSE);
+        // The terminal sends its keys as the description has them. Curses
+        // itself never reads the keyboard: the console does.
         keypad(stdscr, TRUE);
-        nodelay(stdscr, TRUE);
         // Flow control off: Ctrl-S and Ctrl-Q are keys like any other
-        // instead of freezing the output. The saved modes bring it back.
+        // instead of freezing the output. A read returns at once with what
+        // waits, nothing when nothing does, so that looking costs one call.
+        // The saved modes bring all of it back.
         termios modes{};
         if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
             modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+            modes.c_cc[VMIN] = 0;
+            modes.c_cc[VTIME] = 0;
             ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
             def_prog_mode();
         }
@@ -451,6 +466,9 @@ void TerminalSession::stop() {
     restorers_->signals.stopNow();
     // The next update takes the terminal again, as curses set it up.
     doupdate();
+    // Curses leaves keypad mode when it gives the terminal back and enters it
+    // again only when it reads a key, which it no longer does.
+    keypad(stdscr, TRUE);
 }
 
 TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
@@ -462,6 +480,14 @@ TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
     if (watchInput && (fds[1].revents & POLLIN) != 0) return Wake::Input;
     return Wake::Timeout;
 }
+
+std::size_t TerminalSession::readInput(std::span<char> buffer) {
+    const ssize_t length = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    // An error (the keyboard gone: EIO) reads as nothing; the wait sees the hang-up.
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+bool TerminalSession::awaitRestOfKey() { return inputWithin(kEscapeDelayMs); }
 
 void TerminalSession::discardInput() {
     // Input that comes within this gap of the last is the same paste.

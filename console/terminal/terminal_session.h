@@ -4,7 +4,9 @@
 // caught and standard error pointed away from the screen. The destructor puts
 // all of it back, however the program ends.
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +61,13 @@ public:
     // screen) and `after`, when the session ends. False when this terminal's
     // strings for that are not at hand; curses then ends as usual.
     bool endWith(std::string before, std::string after);
+
+    // One read of the keyboard input that waits, without waiting for any:
+    // its length, 0 when there is none (or the keyboard has gone away).
+    std::size_t readInput(std::span<char> buffer);
+    // Sleeps for the escape delay or until more keyboard input comes (true),
+    // which is when the rest of a key's escape sequence is due.
+    bool awaitRestOfKey();
 
     // Reads and throws away all the keyboard input that waits, and what
     // follows it hard on its heels (the rest of a paste).

@@ -1,0 +1,85 @@
+#pragma once
+// The keyboard's bytes as the inputs curses handed out for them: the key
+// strings of the terminal's description as its key codes, characters in the
+// locale's encoding, and every other byte as it came.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal/key_translation.h"
+
+namespace trelk {
+
+// What one key of the terminal sends, and the curses key code it stands for.
+struct KeyString {
+    std::string bytes;
+    std::uint32_t code = 0;
+};
+
+// The key strings of a terminal, matched at the start of the bytes read.
+class KeyStrings {
+public:
+    KeyStrings() = default;
+    explicit KeyStrings(std::vector<KeyString> strings);
+    // Those of the terminal description now in force.
+    static KeyStrings ofTerminal();
+
+    bool mayStartWith(unsigned char byte) const { return firstBytes_[byte]; }
+
+    struct Match {
+        std::size_t length = 0;  // of the longest key string the bytes begin with; 0: none
+        std::uint32_t code = 0;
+        bool mayGoOn = false;    // all the bytes are the start of a longer key string
+    };
+    Match longestAt(std::string_view bytes) const;
+
+private:
+    std::vector<KeyString> strings_;
+    std::array<bool, 256> firstBytes_{};
+};
+
+struct Decoding {
+    std::size_t consumed = 0;  // the bytes after these are kept for the next read
+    // What is kept begins a key string and may be only its start.
+    bool awaitsKeyString = false;
+};
+
+// Decodes the bytes read into the inputs wget_wch() gave for them, appended
+// to inputs. In a UTF-8 locale a character is its code point and an invalid
+// byte is dropped; otherwise every byte is its own code. At each byte a key
+// string may begin with, the longest key string there is its key code; a
+// byte that begins none goes out on its own. Cut short at the end, a key
+// string (unless delayOver: its rest did not come in time, and its bytes go
+// out as they are) or a character is kept for the next read.
+Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, bool utf8, bool delayOver,
+                    std::vector<TerminalInput>& inputs);
+
+// decodeKeys() from one read to the next, with what each read left kept.
+class KeyDecoder {
+public:
+    KeyDecoder(KeyStrings keys, bool utf8) : keys_(std::move(keys)), utf8_(utf8) {}
+
+    // The inputs of these bytes, after what was kept; valid until the next call.
+    std::span<const TerminalInput> decode(std::string_view bytes);
+    // The rest of a key string did not come in time: what is kept goes out.
+    std::span<const TerminalInput> delayOver();
+    bool awaitsKeyString() const { return awaitsKeyString_; }
+    std::size_t kept() const { return kept_.size(); }
+    void clear();
+
+private:
+    std::span<const TerminalInput> run(std::string_view bytes, bool delayOver);
+
+    KeyStrings keys_;
+    bool utf8_;
+    std::string kept_;
+    bool awaitsKeyString_ = false;
+    std::vector<TerminalInput> inputs_;
+};
+
+}  // namespace trelk
