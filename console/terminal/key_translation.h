@@ -15,14 +15,15 @@ namespace trelk {
 // Ctrl-C read as a key (when the terminal does not turn it into a signal).
 inline constexpr Key kInterruptKey = Key::plain(3);
 
-// One wget_wch() result: a typed character, or, when functionKey is set, an
-// ncurses key code (KEY_UP, KEY_F(1), ...). Keys the PC keyboard had no code
+// One input as wget_wch() gave it: a typed character, or, when functionKey is
+// set, an ncurses key code (KEY_UP, KEY_F(1), ...). Keys the PC keyboard had no code
 // for, and characters outside code page 437, give nullopt and are dropped.
 std::optional<Key> keyFromTerminal(bool functionKey, std::uint32_t code);
 
 struct TerminalInput {
     bool functionKey = false;
     std::uint32_t code = 0;
+    bool operator==(const TerminalInput&) const = default;
 };
 
 // Everything wget_wch() had waiting, as keys. Curses gives up on an escape
