@@ -1,11 +1,16 @@
 // The key translation on any run of terminal input: it never fails, gives
 // no more keys than inputs and never an empty one, and a run of printable
-// ASCII characters comes through as exactly those keys.
+// ASCII characters comes through as exactly those keys. The same bytes,
+// decoded as read from the keyboard, give the same inputs however they are
+// cut into reads, and keep nothing but a cut character once the escape
+// delay is over.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "console/terminal/key_reader.h"
 #include "console/terminal/key_translation.h"
 #include "fuzz_support.h"
 
@@ -35,9 +40,51 @@ std::vector<TerminalInput> inputsOf(const std::uint8_t* data, std::size_t size) 
     return inputs;
 }
 
+// Key strings as an xterm's, with one that begins another.
+const KeyStrings& keyStrings() {
+    static const KeyStrings strings({{"\x1bOA", 0403}, {"\x1bOD", 0404}, {"\x1b[5~", 0523}, {"\x1b[", 0410},
+                                     {"\x7f", 0407}, {"\x1b[24~", 0424}});
+    return strings;
+}
+
+std::vector<TerminalInput> decodedWhole(std::string_view bytes, bool utf8) {
+    std::vector<TerminalInput> inputs;
+    Decoding decoding = decodeKeys(bytes, keyStrings(), utf8, false, inputs);
+    fuzz::require(decoding.consumed <= bytes.size(), "more bytes consumed than read");
+    fuzz::require(!decoding.awaitsKeyString || decoding.consumed < bytes.size(), "awaits a key without bytes");
+    if (decoding.awaitsKeyString) {
+        const std::string_view rest = bytes.substr(decoding.consumed);
+        decoding = decodeKeys(rest, keyStrings(), utf8, true, inputs);
+        fuzz::require(!decoding.awaitsKeyString, "still awaits a key after the delay");
+        fuzz::require(rest.size() - decoding.consumed < 4, "more than a cut character kept");
+        fuzz::require(utf8 || decoding.consumed == rest.size(), "a byte kept where every byte is a character");
+    } else {
+        fuzz::require(bytes.size() - decoding.consumed < 4, "more than a cut character kept");
+    }
+    fuzz::require(inputs.size() <= bytes.size(), "more inputs than bytes");
+    return inputs;
+}
+
+void checkDecoding(std::string_view bytes, bool utf8) {
+    const std::vector<TerminalInput> whole = decodedWhole(bytes, utf8);
+    if (bytes.empty()) return;
+    // Cut into two reads where the first byte says.
+    const std::size_t cut = static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
+    KeyDecoder decoder(keyStrings(), utf8);
+    std::vector<TerminalInput> split;
+    for (const std::string_view read : {bytes.substr(0, cut), bytes.substr(cut)})
+        for (const TerminalInput& input : decoder.decode(read)) split.push_back(input);
+    if (decoder.awaitsKeyString())
+        for (const TerminalInput& input : decoder.delayOver()) split.push_back(input);
+    fuzz::require(split == whole, "a cut between reads changed the inputs");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    checkDecoding(fuzz::textOf(data, size), true);
+    checkDecoding(fuzz::textOf(data, size), false);
+
     const std::vector<TerminalInput> inputs = inputsOf(data, size);
     const std::vector<Key> keys = keysFromTerminal(inputs);
     fuzz::require(keys.size() <= inputs.size(), "more keys than inputs");

@@ -15,9 +15,10 @@ namespace trelk {
 // Ctrl-C read as a key (when the terminal does not turn it into a signal).
 inline constexpr Key kInterruptKey = Key::plain(3);
 
-// One input as wget_wch() gave it: a typed character, or, when functionKey is
-// set, an ncurses key code (KEY_UP, KEY_F(1), ...). Keys the PC keyboard had no code
-// for, and characters outside code page 437, give nullopt and are dropped.
+// One input as the key reader hands it out, as curses' wget_wch() did: a
+// typed character, or, when functionKey is set, an ncurses key code (KEY_UP,
+// KEY_F(1), ...). Keys the PC keyboard had no code for, and characters
+// outside code page 437, give nullopt and are dropped.
 std::optional<Key> keyFromTerminal(bool functionKey, std::uint32_t code);
 
 struct TerminalInput {
@@ -26,11 +27,11 @@ struct TerminalInput {
     bool operator==(const TerminalInput&) const = default;
 };
 
-// Everything wget_wch() had waiting, as keys. Curses gives up on an escape
-// sequence that is not in the terminal's description (Ctrl-Right under
-// TERM=screen, say) and hands out its bytes one by one, and its leading Esc
-// would end the game; such a sequence is read here as one key: a plain
-// cursor key as the arrow it is, anything else dropped. An Esc followed by
+// Everything read from the terminal, as keys. An escape sequence that is
+// not in the terminal's description (Ctrl-Right under TERM=screen, say)
+// comes as its bytes one by one, and its leading Esc would end the game;
+// such a sequence is read here as one key: a plain cursor key as the arrow
+// it is, anything else dropped. An Esc followed by
 // any other input read with it is Alt held with that key: a letter or digit
 // gives the PC's Alt scan code, anything else nothing. Only an Esc that
 // arrives on its own is the Esc key.

@@ -55,8 +55,8 @@ void writeOut(const std::string& bytes) {
 // move and only the colour changes the cells need. (Curses ends every update
 // by going back to plain colours and sets both colours at every change, which
 // costs more than the cells of a move themselves.) The terminal's strings
-// come from its description; curses still sets the terminal up, reads the
-// keys and gives the terminal back.
+// come from its description; curses still sets the terminal up and gives
+// the terminal back.
 class DirectPicture {
 public:
     // Empty when this terminal needs curses to draw.
@@ -336,7 +336,7 @@ struct TerminalConsole::Display {
 
     // Where the picture is written directly, curses' own window stays blank
     // and must never be refreshed over it: marked as up to date, it is not
-    // (the key reads refresh a window that changed).
+    // (the update that takes the terminal again after a stop would).
     void keepCursesStill() { wnoutrefresh(stdscr); }
 
     void drawCell(int line, int column, const Cell& cell) {

@@ -65,7 +65,7 @@ TEST(TerminalKeys, AnArrowNeverEqualsAnOrdinaryKey) {
     }
 }
 
-// What wget_wch() hands out for a run of typed bytes it did not recognise.
+// What the key reader hands out for a run of typed bytes that are no key string.
 std::vector<TerminalInput> bytes(std::string_view typed) {
     std::vector<TerminalInput> inputs;
     for (const char ch : typed) inputs.push_back({false, static_cast<unsigned char>(ch)});
