@@ -5,6 +5,7 @@
 // cut into reads, and keep nothing but a cut character once the escape
 // delay is over.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -47,17 +48,17 @@ const KeyStrings& keyStrings() {
     return strings;
 }
 
-std::vector<TerminalInput> decodedWhole(std::string_view bytes, bool utf8) {
+std::vector<TerminalInput> decodedWhole(std::string_view bytes, const Charset& charset) {
     std::vector<TerminalInput> inputs;
-    Decoding decoding = decodeKeys(bytes, keyStrings(), utf8, false, inputs);
+    Decoding decoding = decodeKeys(bytes, keyStrings(), charset, false, inputs);
     fuzz::require(decoding.consumed <= bytes.size(), "more bytes consumed than read");
     fuzz::require(!decoding.awaitsKeyString || decoding.consumed < bytes.size(), "awaits a key without bytes");
     if (decoding.awaitsKeyString) {
         const std::string_view rest = bytes.substr(decoding.consumed);
-        decoding = decodeKeys(rest, keyStrings(), utf8, true, inputs);
+        decoding = decodeKeys(rest, keyStrings(), charset, true, inputs);
         fuzz::require(!decoding.awaitsKeyString, "still awaits a key after the delay");
         fuzz::require(rest.size() - decoding.consumed < 4, "more than a cut character kept");
-        fuzz::require(utf8 || decoding.consumed == rest.size(), "a byte kept where every byte is a character");
+        fuzz::require(charset.isUtf8 || decoding.consumed == rest.size(), "a byte kept where every byte is a character");
     } else {
         fuzz::require(bytes.size() - decoding.consumed < 4, "more than a cut character kept");
     }
@@ -65,12 +66,12 @@ std::vector<TerminalInput> decodedWhole(std::string_view bytes, bool utf8) {
     return inputs;
 }
 
-void checkDecoding(std::string_view bytes, bool utf8) {
-    const std::vector<TerminalInput> whole = decodedWhole(bytes, utf8);
+void checkDecoding(std::string_view bytes, const Charset& charset) {
+    const std::vector<TerminalInput> whole = decodedWhole(bytes, charset);
     if (bytes.empty()) return;
     // Cut into two reads where the first byte says.
     const std::size_t cut = static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
-    KeyDecoder decoder(keyStrings(), utf8);
+    KeyDecoder decoder(keyStrings(), charset);
     std::vector<TerminalInput> split;
     for (const std::string_view read : {bytes.substr(0, cut), bytes.substr(cut)})
         for (const TerminalInput& input : decoder.decode(read)) split.push_back(input);
@@ -82,8 +83,11 @@ void checkDecoding(std::string_view bytes, bool utf8) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    checkDecoding(fuzz::textOf(data, size), true);
-    checkDecoding(fuzz::textOf(data, size), false);
+    // UTF-8, and ISO 8859-1 where every byte is a character.
+    std::array<std::uint32_t, 128> latin1{};
+    for (std::uint32_t byte = 0x80; byte <= 0xFF; ++byte) latin1[byte - 0x80] = byte;
+    checkDecoding(fuzz::textOf(data, size), Charset::utf8());
+    checkDecoding(fuzz::textOf(data, size), Charset::singleBytes(latin1));
 
     const std::vector<TerminalInput> inputs = inputsOf(data, size);
     const std::vector<Key> keys = keysFromTerminal(inputs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <curses.h>
+#include <cwchar>
 #include <utility>
 
 #include "console/terminal/terminal_session.h"
@@ -101,7 +102,17 @@ KeyStrings::Match KeyStrings::longestAt(std::string_view bytes) const {
     return match;
 }
 
-Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, bool utf8, bool delayOver,
+Charset Charset::ofLocale(bool utf8) {
+    if (utf8) return Charset::utf8();
+    std::array<std::uint32_t, 128> high{};
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::wint_t character = std::btowc(byte);
+        high[byte - 0x80] = character == WEOF ? kNoCharacter : static_cast<std::uint32_t>(character);
+    }
+    return singleBytes(high);
+}
+
+Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, const Charset& charset, bool delayOver,
                     std::vector<TerminalInput>& inputs) {
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -116,8 +127,9 @@ Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, bool utf8, b
                 continue;
             }
         }
-        if (!utf8) {
-            inputs.push_back({false, byte});
+        if (!charset.isUtf8 || byte < 0x80) {
+            const std::uint32_t code = byte < 0x80 ? byte : charset.high[byte - 0x80];
+            if (code != Charset::kNoCharacter) inputs.push_back({false, code});
             ++at;
             continue;
         }
@@ -143,7 +155,7 @@ std::span<const TerminalInput> KeyDecoder::delayOver() {
 
 std::span<const TerminalInput> KeyDecoder::run(std::string_view bytes, bool delayOver) {
     inputs_.clear();
-    const Decoding decoding = decodeKeys(bytes, keys_, utf8_, delayOver, inputs_);
+    const Decoding decoding = decodeKeys(bytes, keys_, charset_, delayOver, inputs_);
     kept_.assign(bytes.substr(decoding.consumed));
     awaitsKeyString_ = decoding.awaitsKeyString;
     return inputs_;

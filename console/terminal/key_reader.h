@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/key_translation.h"
@@ -43,6 +44,20 @@ private:
     std::array<bool, 256> firstBytes_{};
 };
 
+// How the locale encodes characters: UTF-8, or a byte each.
+struct Charset {
+    static constexpr std::uint32_t kNoCharacter = 0xFFFFFFFF;
+    static Charset utf8() { return {true, {}}; }
+    // Where a byte is a character: the codes of the bytes from 0x80 up
+    // (kNoCharacter for those that are none), the ones below being ASCII.
+    static Charset singleBytes(const std::array<std::uint32_t, 128>& high) { return {false, high}; }
+    // The locale's own, as the C library converts its characters.
+    static Charset ofLocale(bool utf8);
+
+    bool isUtf8 = true;
+    std::array<std::uint32_t, 128> high{};
+};
+
 struct Decoding {
     std::size_t consumed = 0;  // the bytes after these are kept for the next read
     // What is kept begins a key string and may be only its start.
@@ -50,19 +65,19 @@ struct Decoding {
 };
 
 // Decodes the bytes read into the inputs wget_wch() gave for them, appended
-// to inputs. In a UTF-8 locale a character is its code point and an invalid
-// byte is dropped; otherwise every byte is its own code. At each byte a key
+// to inputs. A character is its code point, and a byte that is none (an
+// invalid one in UTF-8, one the locale has no character for) is dropped. At each byte a key
 // string may begin with, the longest key string there is its key code; a
 // byte that begins none goes out on its own. Cut short at the end, a key
 // string (unless delayOver: its rest did not come in time, and its bytes go
 // out as they are) or a character is kept for the next read.
-Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, bool utf8, bool delayOver,
+Decoding decodeKeys(std::string_view bytes, const KeyStrings& keys, const Charset& charset, bool delayOver,
                     std::vector<TerminalInput>& inputs);
 
 // decodeKeys() from one read to the next, with what each read left kept.
 class KeyDecoder {
 public:
-    KeyDecoder(KeyStrings keys, bool utf8) : keys_(std::move(keys)), utf8_(utf8) {}
+    KeyDecoder(KeyStrings keys, const Charset& charset) : keys_(std::move(keys)), charset_(charset) {}
 
     // The inputs of these bytes, after what was kept; valid until the next call.
     std::span<const TerminalInput> decode(std::string_view bytes);
@@ -76,7 +91,7 @@ private:
     std::span<const TerminalInput> run(std::string_view bytes, bool delayOver);
 
     KeyStrings keys_;
-    bool utf8_;
+    Charset charset_;
     std::string kept_;
     bool awaitsKeyString_ = false;
     std::vector<TerminalInput> inputs_;

@@ -457,7 +457,7 @@ TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
     : session_(std::make_unique<TerminalSession>()),
       openSpeaker_(openSpeaker),
       display_(std::make_unique<Display>(session_->utf8())),
-      keys_(KeyStrings::ofTerminal(), session_->utf8()) {
+      keys_(KeyStrings::ofTerminal(), Charset::ofLocale(session_->utf8())) {
     display_->start(screen_);
 }
 

@@ -41,15 +41,30 @@ const KeyStrings& keyStrings(const std::string& term) {
     return loaded.at(term);
 }
 
-constexpr bool kUtf8 = true;
-constexpr bool kBytes = false;
+const Charset kUtf8 = Charset::utf8();
+
+std::array<std::uint32_t, 128> highBytes(bool latin1) {
+    std::array<std::uint32_t, 128> high{};
+    for (std::uint32_t byte = 0x80; byte <= 0xFF; ++byte) high[byte - 0x80] = latin1 ? byte : Charset::kNoCharacter;
+    return high;
+}
+// ISO 8859-1, where every byte is the code point of its value, and plain
+// ASCII (the C locale), where no byte from 0x80 up is a character.
+const Charset kLatin1 = Charset::singleBytes(highBytes(true));
+const Charset kAscii = Charset::singleBytes(highBytes(false));
+// A charset of its own, whose byte 0xC4 is the box-drawing line U+2500.
+const Charset kBoxDrawing = [] {
+    std::array<std::uint32_t, 128> high = highBytes(false);
+    high[0xC4 - 0x80] = 0x2500;
+    return Charset::singleBytes(high);
+}();
 
 // Keys read as the console reads them: each string one read, and a key's
 // escape sequence still cut short after the last read given up on.
 struct ReadsCase {
     const char* name;
     const char* term;
-    bool utf8;
+    Charset charset;
     std::vector<std::string> reads;
     std::vector<Key> keys;
     friend void PrintTo(const ReadsCase& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +74,7 @@ class KeyReading : public ::testing::TestWithParam<ReadsCase> {};
 
 TEST_P(KeyReading, GivesTheKeysTyped) {
     const ReadsCase& c = GetParam();
-    KeyDecoder decoder(keyStrings(c.term), c.utf8);
+    KeyDecoder decoder(keyStrings(c.term), c.charset);
     std::vector<TerminalInput> inputs;
     for (const std::string& read : c.reads)
         for (const TerminalInput& input : decoder.decode(read)) inputs.push_back(input);
@@ -94,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyReading, ::testing::Values(
     ReadsCase{"ScreenArrows", "screen", kUtf8, {"\x1bOA\x1bOD"}, {keys::up, keys::left}},
     ReadsCase{"ScreenEditingKeys", "screen", kUtf8, {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[2~\x1b[3~"},
               {kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete}},
-    ReadsCase{"ScreenFunctionKeys", "screen", kBytes, {"\x1bOP\x1b[20~\x1b[24~"}, {kF(1), kF(9), kF(12)}},
+    ReadsCase{"ScreenFunctionKeys", "screen", kLatin1, {"\x1bOP\x1b[20~\x1b[24~"}, {kF(1), kF(9), kF(12)}},
     ReadsCase{"ScreenUnknownCtrlRightIsDropped", "screen", kUtf8, {"\x1b[1;5Cx"}, {Key::plain('x')}},
     ReadsCase{"XtermShiftF1IsDropped", "xterm-256color", kUtf8, {"\x1b[1;2Py"}, {Key::plain('y')}},
     ReadsCase{"KeySplitAfterItsEsc", "xterm-256color", kUtf8, {"\x1b", "OD"}, {keys::left}},
@@ -117,15 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyReading, ::testing::Values(
     ReadsCase{"BrokenCharacterKeepsTheByteAfter", "xterm-256color", kUtf8, {"\xc3" "a"}, {Key::plain('a')}},
     ReadsCase{"SplitCharacter", "xterm-256color", kUtf8, {"\xe2\x95", "\x90"}, {Key::plain(205)}},
     ReadsCase{"SplitCharacterBrokenByTheNextRead", "xterm-256color", kUtf8, {"\xe2\x95", "x"}, {Key::plain('x')}},
-    ReadsCase{"BytesLocaleEAcuteIsOneByte", "xterm-256color", kBytes, {"\xe9"}, {Key::plain(130)}},
-    ReadsCase{"BytesLocaleReadsUtf8AsBytes", "screen", kBytes, {"\xc3\xa9" "a"}, {Key::plain('a')}}),
+    ReadsCase{"Latin1EAcuteIsOneByte", "xterm-256color", kLatin1, {"\xe9"}, {Key::plain(130)}},
+    ReadsCase{"Latin1ReadsUtf8AsBytes", "screen", kLatin1, {"\xc3\xa9" "a"}, {Key::plain('a')}},
+    ReadsCase{"AsciiDropsEveryHighByte", "xterm-256color", kAscii, {"\xe9\xe2\x95\x90z"}, {Key::plain('z')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the decoding hands out, byte for byte.
 struct DecodeCase {
     const char* name;
     std::vector<KeyString> keys;
-    bool utf8;
+    Charset charset;
     bool delayOver;
     std::string bytes;
     std::vector<TerminalInput> inputs;
@@ -139,7 +155,7 @@ class ByteDecoding : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(ByteDecoding, HandsOutWhatCursesDid) {
     const DecodeCase& c = GetParam();
     std::vector<TerminalInput> inputs{{false, 'z'}};  // appended to, never replaced
-    const Decoding decoding = decodeKeys(c.bytes, KeyStrings(c.keys), c.utf8, c.delayOver, inputs);
+    const Decoding decoding = decodeKeys(c.bytes, KeyStrings(c.keys), c.charset, c.delayOver, inputs);
     std::vector<TerminalInput> expected{{false, 'z'}};
     expected.insert(expected.end(), c.inputs.begin(), c.inputs.end());
     EXPECT_EQ(inputs, expected);
@@ -181,10 +197,13 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ByteDecoding, ::testing::Values(
     DecodeCase{"BeyondUnicodeDropped", {}, kUtf8, kWaiting, "\xf4\x90\x80\x80\xf5" "a", {{false, 'a'}}, 6, false},
     DecodeCase{"BrokenCharacterRereadsTheBreakingByte", {}, kUtf8, kWaiting, "\xe2\x95\xc3\xa9",
                {{false, 0xE9}}, 4, false},
-    DecodeCase{"BytesLocaleEveryByteItsOwnCode", {}, kBytes, kWaiting, "\xc3\xa9\xff",
+    DecodeCase{"Latin1EveryByteItsOwnCode", {}, kLatin1, kWaiting, "\xc3\xa9\xff",
                {{false, 0xC3}, {false, 0xA9}, {false, 0xFF}}, 3, false},
-    DecodeCase{"BytesLocaleKeyStringsStillMatched", kArrows, kBytes, kWaiting, "\xe9\x1bOA",
-               {{false, 0xE9}, {true, KEY_UP}}, 4, false}),
+    DecodeCase{"Latin1KeyStringsStillMatched", kArrows, kLatin1, kWaiting, "\xe9\x1bOA",
+               {{false, 0xE9}, {true, KEY_UP}}, 4, false},
+    DecodeCase{"AsciiHighBytesDroppedOneByOne", kArrows, kAscii, kWaiting, "\xe9" "a\xff\x1bOA",
+               {{false, 'a'}, {true, KEY_UP}}, 6, false},
+    DecodeCase{"SingleByteCharsetGivesItsCode", {}, kBoxDrawing, kWaiting, "\xc4\xc5", {{false, 0x2500}}, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A megabyte of arrows pasted, read a buffer at a time as the console reads
