@@ -39,15 +39,6 @@ constexpr std::size_t kReadSize = 4096;
 
 }  // namespace
 
-// Writes all of a buffer to the terminal, in as few write() calls as it takes.
-void writeOut(const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a terminal gone away: the wait sees the hang-up
-        done += static_cast<std::size_t>(written);
-    }
-}
 
 // The picture written straight from the screen model, for a UTF-8 terminal
 // with colours that keeps the background colour when it clears: only the

@@ -357,7 +357,7 @@ public:
             curs_set(1);
             endwin();
         } else {
-            writeAll(lastWrite_);
+            writeOut(lastWrite_);
         }
         delscreen(screen_);
     }
@@ -368,20 +368,20 @@ public:
     CursesScreen& operator=(const CursesScreen&) = delete;
 
 private:
-    static void writeAll(const std::string& bytes) {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t written = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;
-            done += static_cast<std::size_t>(written);
-        }
-    }
-
     SCREEN* screen_ = nullptr;
     std::string lastWrite_;
 };
 
 }  // namespace
+
+void writeOut(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a terminal gone away: the wait sees the hang-up
+        done += static_cast<std::size_t>(written);
+    }
+}
 
 std::string terminalString(const char* name) {
     const char* capability = tigetstr(const_cast<char*>(name));

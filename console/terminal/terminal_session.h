@@ -17,6 +17,10 @@ struct TerminalUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Writes all of a buffer to the terminal, in as few write() calls as it
+// takes; a terminal gone away is left to the next wait to notice.
+void writeOut(const std::string& bytes);
+
 // A string capability of the terminal description now in force, without its
 // padding ("$<5>"), which only the library's own output routine can honour;
 // empty when the terminal has none.
