@@ -10,17 +10,27 @@ source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 TL_TIMEOUT=60
 
-first_socket=$TL_SOCKET first_dir=$TL_DIR
-second_socket="$TL_SOCKET-2"
+first_socket=$TL_SOCKET first_dir=$TL_DIR first_path=$TL_SOCKET_PATH
+second_socket="$TL_SOCKET-2" second_path="$TL_SOCKET_PATH-2"
 second_dir=$(mktemp -d "${TMPDIR:-/tmp}/trelk-tmux.XXXXXX")
 ln -s "$first_dir/work" "$second_dir/work"
+# tl_cleanup ends with exit, so the second server's is run in a subshell;
+# the first's then ends the test with the worse of the two statuses.
 cleanup_both() {
-    TL_SOCKET=$second_socket TL_DIR=$second_dir tl_cleanup
-    TL_SOCKET=$first_socket TL_DIR=$first_dir tl_cleanup
+    local status=$? second
+    (
+        TL_SOCKET=$second_socket TL_DIR=$second_dir TL_SOCKET_PATH=$second_path
+        (exit "$status")
+        tl_cleanup
+    )
+    second=$?
+    TL_SOCKET=$first_socket TL_DIR=$first_dir TL_SOCKET_PATH=$first_path
+    (exit $((status != 0 ? status : second)))
+    tl_cleanup
 }
 trap cleanup_both EXIT
-as_first() { TL_SOCKET=$first_socket TL_DIR=$first_dir; }
-as_second() { TL_SOCKET=$second_socket TL_DIR=$second_dir; }
+as_first() { TL_SOCKET=$first_socket TL_DIR=$first_dir TL_SOCKET_PATH=$first_path; }
+as_second() { TL_SOCKET=$second_socket TL_DIR=$second_dir TL_SOCKET_PATH=$second_path; }
 
 tl_write_config AB 000000000001000000000000 N M M
 tl_write_config CD 000000000001000000000000 N M M
