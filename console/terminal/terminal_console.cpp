@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -12,7 +13,6 @@
 #include <climits>
 #include <cwchar>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,13 +46,13 @@ constexpr std::size_t kReadSize = 4096;
 // move and only the colour changes the cells need. (Curses ends every update
 // by going back to plain colours and sets both colours at every change, which
 // costs more than the cells of a move themselves.) The terminal's strings
-// come from its description; curses still sets the terminal up and gives
-// the terminal back.
+// come from its description; on such a terminal curses never starts.
 class DirectPicture {
 public:
     // Empty when this terminal needs curses to draw.
-    static std::unique_ptr<DirectPicture> forThisTerminal(bool utf8, bool colourful) {
-        if (!utf8 || !colourful) return nullptr;
+    static std::unique_ptr<DirectPicture> forThisTerminal(bool utf8) {
+        const int colours = tigetnum(const_cast<char*>("colors"));
+        if (!utf8 || colours <= 0 || tigetnum(const_cast<char*>("pairs")) < kPairsNeeded) return nullptr;
         auto picture = std::make_unique<DirectPicture>();
         DirectPicture& p = *picture;
         p.sgr0_ = terminalString("sgr0");
@@ -68,15 +68,18 @@ public:
         // when the picture's bottom right cell is written.
         const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
         if (p.sgr0_.empty() || p.clear_.empty() || p.cup_.empty() || p.setaf_.empty() || p.setab_.empty() ||
-            !terminalHas("bce") || wrapsEarly || (COLORS < 16 && p.bold_.empty()))
+            !terminalHas("bce") || wrapsEarly || (colours < 16 && p.bold_.empty()))
             return nullptr;
-        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, COLORS);
+        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, colours);
         return picture;
     }
 
-    // The whole terminal cleared to black, the picture (if it fits) to be
-    // drawn in full by the next render.
-    void clearAll() {
+    // The whole terminal, `columns` wide, cleared to black after `setUp`
+    // (what takes the terminal for the game, if that is due), the picture
+    // (if it fits) to be drawn in full by the next render.
+    void clearAll(const std::string& setUp, int columns) {
+        columns_ = columns;
+        pending_ += setUp;
         pending_ += sgr0_;
         pending_ += parameterised(setab_, 0);
         pending_ += parameterised(setaf_, 7);
@@ -125,12 +128,7 @@ public:
     // of a terminal too small for it).
     void text(int line, int column, const std::wstring& text) {
         pending_ += parameterised(cup_, line, column);
-        std::mbstate_t state{};
-        char bytes[MB_LEN_MAX];
-        for (const wchar_t ch : text) {
-            const std::size_t length = std::wcrtomb(bytes, ch, &state);
-            if (length != static_cast<std::size_t>(-1)) pending_.append(bytes, length);
-        }
+        for (const wchar_t ch : text) pending_ += utf8FromUnicode(static_cast<char32_t>(ch));
         cursorLine_ = -1;
     }
 
@@ -144,8 +142,7 @@ public:
         pending_.clear();
     }
 
-    // Plain colours again, before curses gives the terminal back: curses
-    // believes they are plain already.
+    // Plain colours again, before the terminal is given back.
     void finish() {
         pending_ += finishText();
         flush();
@@ -193,10 +190,7 @@ private:
     }
 
     void appendGlyph(const Cell& cell, const std::array<wchar_t, 256>& glyphs) {
-        std::mbstate_t state{};
-        char bytes[MB_LEN_MAX];
-        const std::size_t length = std::wcrtomb(bytes, cell.colour == 0 ? L' ' : glyphs[cell.code], &state);
-        if (length != static_cast<std::size_t>(-1)) pending_.append(bytes, length);
+        pending_ += utf8FromUnicode(static_cast<char32_t>(cell.colour == 0 ? L' ' : glyphs[cell.code]));
     }
 
     void moveTo(int line, int column, const Placement& placement, const std::array<wchar_t, 256>& glyphs) {
@@ -246,7 +240,7 @@ private:
         appendGlyph(cell, glyphs);
         // After the last column the cursor waits at the edge until the next
         // character wraps it: where it is then is not to be relied on.
-        if (column + 1 >= COLS)
+        if (column + 1 >= columns_)
             cursorLine_ = cursorColumn_ = -1;
         else
             ++cursorColumn_;
@@ -260,12 +254,18 @@ private:
     int cursorLine_ = -1;
     int cursorColumn_ = -1;
     int cursorShown_ = -1;
+    int columns_ = 0;
     std::string pending_;
 };
+
+namespace {
+bool drawsDirectly(bool utf8) { return DirectPicture::forThisTerminal(utf8) != nullptr; }
+}  // namespace
 
 // The curses side: what each code and colour is drawn with, and where the
 // picture sits on the terminal.
 struct TerminalConsole::Display {
+    TerminalSession& session;
     bool utf8 = false;
     bool colourful = false;
     std::array<wchar_t, 256> wideGlyphs{};
@@ -279,15 +279,21 @@ struct TerminalConsole::Display {
     int cursorColumn = -1;
     std::unique_ptr<DirectPicture> direct;
 
-    explicit Display(bool utf8Locale) : utf8(utf8Locale) {
+    explicit Display(TerminalSession& terminal) : session(terminal), utf8(terminal.utf8()) {
         for (int code = 0; code < 256; ++code) {
             const auto byte = static_cast<unsigned char>(code);
             const NarrowGlyph narrow = narrowGlyphFromCp437(byte);
             narrowGlyphs[code] = narrow.acs != 0 ? NCURSES_ACS(narrow.acs) : static_cast<chtype>(narrow.ascii);
-            const auto wide = static_cast<wchar_t>(unicodeFromCp437(byte));
-            // A glyph the terminal's font would draw two cells wide would
-            // shift the rest of the row.
-            wideGlyphs[code] = ::wcwidth(wide) == 1 ? wide : static_cast<wchar_t>(narrow.ascii);
+            // Every glyph is one column wide in a UTF-8 locale (a test holds
+            // the table to that): a wide one would shift the rest of the row.
+            wideGlyphs[code] =
+                utf8 ? static_cast<wchar_t>(unicodeFromCp437(byte)) : static_cast<wchar_t>(narrow.ascii);
+        }
+        placement = placementFor(session.height(), session.width());
+        if (session.drawsItself()) {
+            direct = DirectPicture::forThisTerminal(utf8);
+            assert(direct);
+            return;
         }
         colourful = has_colors() && start_color() == OK && COLOR_PAIRS >= kPairsNeeded;
         for (int colour = 0; colour < 16; ++colour) {
@@ -300,9 +306,6 @@ struct TerminalConsole::Display {
             }
         }
         if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
-        placement = placementFor(LINES, COLS);
-        direct = DirectPicture::forThisTerminal(utf8, colourful);
-        if (direct) keepCursesStill();
     }
 
     ~Display() {
@@ -324,11 +327,6 @@ struct TerminalConsole::Display {
     void giveBack() {
         if (direct) direct->finish();
     }
-
-    // Where the picture is written directly, curses' own window stays blank
-    // and must never be refreshed over it: marked as up to date, it is not
-    // (the update that takes the terminal again after a stop would).
-    void keepCursesStill() { wnoutrefresh(stdscr); }
 
     void drawCell(int line, int column, const Cell& cell) {
         const int colour = cell.colour & 15;
@@ -384,19 +382,19 @@ struct TerminalConsole::Display {
     // terminal's clearing waits for the first picture and goes out in the
     // same write (every wait and key read draws first).
     void start(ScreenModel& screen) {
-        placement = placementFor(LINES, COLS);
+        placement = placementFor(session.height(), session.width());
         if (!direct || !placement.fits) return redraw(screen);
-        keepCursesStill();
-        direct->clearAll();
+        direct->clearAll(session.takeSetUpText(), session.width());
         screen.markAllDirty();
     }
 
     // Everything again, from the screen model: after a resize or a stop.
     void redraw(ScreenModel& screen) {
-        placement = placementFor(LINES, COLS);
+        const int lines = session.height();
+        const int columns = session.width();
+        placement = placementFor(lines, columns);
         if (direct) {
-            keepCursesStill();
-            direct->clearAll();
+            direct->clearAll(session.takeSetUpText(), columns);
         } else {
             werase(stdscr);
             clearok(curscr, TRUE);
@@ -410,7 +408,7 @@ struct TerminalConsole::Display {
         screen.takeDirtyRows();
         const std::wstring times = utf8 ? L"\u00D7" : L"x";
         const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
-                                    std::to_wstring(COLS) + times + std::to_wstring(LINES);
+                                    std::to_wstring(columns) + times + std::to_wstring(lines);
         if (direct)
             direct->hideCursor();
         else
@@ -420,16 +418,16 @@ struct TerminalConsole::Display {
         int line = 0;
         int column = 0;
         std::size_t start = 0;
-        while (start < notice.size() && line < LINES) {
+        while (start < notice.size() && line < lines) {
             const std::size_t end = std::min(notice.find(L' ', start), notice.size());
             const int length = static_cast<int>(end - start);
-            if (column > 0 && column + 1 + length > COLS) {
+            if (column > 0 && column + 1 + length > columns) {
                 ++line;
                 column = 0;
             }
-            if (line >= LINES) break;
+            if (line >= lines) break;
             if (column > 0) ++column;
-            const std::wstring word = notice.substr(start, static_cast<std::size_t>(std::min(length, COLS - column)));
+            const std::wstring word = notice.substr(start, static_cast<std::size_t>(std::min(length, columns - column)));
             if (direct)
                 direct->text(line, column, word);
             else
@@ -445,9 +443,9 @@ struct TerminalConsole::Display {
 };
 
 TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
-    : session_(std::make_unique<TerminalSession>()),
+    : session_(std::make_unique<TerminalSession>(drawsDirectly)),
       openSpeaker_(openSpeaker),
-      display_(std::make_unique<Display>(session_->utf8())),
+      display_(std::make_unique<Display>(*session_)),
       keys_(KeyStrings::ofTerminal(), Charset::ofLocale(session_->utf8())) {
     display_->start(screen_);
 }
@@ -498,9 +496,7 @@ void TerminalConsole::throwIfInterrupted() const {
 void TerminalConsole::serviceEvents() {
     throwIfInterrupted();
     if (session_->takeResize()) {
-        winsize size{};
-        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            resize_term(size.ws_row, size.ws_col);
+        session_->updateSize();
         display_->redraw(screen_);
     }
     if (session_->takeStopAsked()) {
@@ -509,8 +505,7 @@ void TerminalConsole::serviceEvents() {
         display_->redraw(screen_);
     }
     if (session_->takeContinued()) {
-        // Whoever had the terminal meanwhile may have changed its modes.
-        reset_prog_mode();
+        session_->retakeModes();
         display_->redraw(screen_);
     }
 }

@@ -10,10 +10,14 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace trelk {
 namespace {
@@ -126,22 +130,23 @@ std::string terminalName() {
 }
 
 // With no file descriptor left the terminal's description cannot even be
-// opened; that, not the terminal type, is what to tell.
-// Asked after the failure by taking a descriptor, since the library's later
-// tries (other directories) leave errno at some other error.
-void throwIfOutOfFiles() {
+// opened; that, not the terminal type, is what to tell (`cannot` says what
+// could not be done). Asked after the failure by taking a descriptor, since
+// the library's later tries (other directories) leave errno at some other
+// error.
+void throwIfOutOfFiles(const char* cannot = "Trelk cannot read the terminal's description") {
     const int probe = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (probe >= 0) {
         ::close(probe);
         return;
     }
     if (errno == EMFILE || errno == ENFILE)
-        throw TerminalUnavailable(std::string("Trelk cannot read the terminal's description: ") +
-                                  std::strerror(errno));
+        throw TerminalUnavailable(std::string(cannot) + ": " + std::strerror(errno));
 }
 
-// setupterm() on its own, before curses takes the screen, so that a terminal
-// the game cannot use gets one plain line instead of a garbled screen.
+// setupterm() on its own, before anything is written, so that a terminal
+// the game cannot use gets one plain line instead of a garbled screen. The
+// description stays in force.
 void checkTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw TerminalUnavailable("Trelk needs a terminal: its input and output must not be redirected");
@@ -157,10 +162,27 @@ void checkTerminal() {
                               tigetflag(const_cast<char*>("hc")) <= 0 &&
                               tigetflag(const_cast<char*>("gn")) <= 0;
     prepareCrashText();
-    del_curterm(cur_term);
-    if (!placesCursor)
+    if (!placesCursor) {
+        del_curterm(cur_term);
         throw TerminalUnavailable("Trelk needs a terminal that can place the cursor; \"" + term +
                                   "\" cannot");
+    }
+}
+
+// The modes the game runs in, made from the ones it found, as curses sets
+// them: key at a time, no echo, no translation of line ends either way, and
+// Ctrl-C and Ctrl-Z keep their signals (with no flush of the output). Flow
+// control is off, so that Ctrl-S and Ctrl-Q are keys like any other instead
+// of freezing the output, and a read returns at once with what waits,
+// nothing when nothing does, so that looking costs one call.
+termios gameModes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 class WakePipe {
@@ -321,12 +343,15 @@ private:
     bool saved_;
 };
 
+// Where curses draws the picture.
 class CursesScreen {
 public:
     CursesScreen() {
         use_tioctl(TRUE);  // the size comes from the terminal itself, whatever LINES says
         // Asked first: a failed start leaves the library's memory behind.
         throwIfOutOfFiles();
+        // Curses reads the description again for a screen of its own.
+        del_curterm(cur_term);
         screen_ = newterm(nullptr, stdout, stdin);
         if (screen_ == nullptr)
             throw TerminalUnavailable("Trelk cannot start the terminal \"" + terminalName() + "\"");
@@ -338,15 +363,12 @@ public:
         // The terminal sends its keys as the description has them. Curses
         // itself never reads the keyboard: the console does.
         keypad(stdscr, TRUE);
-        // Flow control off: Ctrl-S and Ctrl-Q are keys like any other
-        // instead of freezing the output. A read returns at once with what
-        // waits, nothing when nothing does, so that looking costs one call.
-        // The saved modes bring all of it back.
+        // The game's own modes on top of curses' (the same but for flow
+        // control and the non-blocking read); the saved modes bring all of
+        // it back.
         termios modes{};
         if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
-            modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-            modes.c_cc[VMIN] = 0;
-            modes.c_cc[VTIME] = 0;
+            modes = gameModes(modes);
             ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
             def_prog_mode();
         }
@@ -372,6 +394,90 @@ private:
     std::string lastWrite_;
 };
 
+// Where the console draws the picture itself, the terminal is set up and
+// given back here, with the strings curses would send, and curses never
+// starts: its screens, their memory and its second reading of the
+// description would only slow the start and the end.
+class DirectScreen {
+public:
+    DirectScreen() {
+        // The game's files need a descriptor at least; better said now than
+        // at the first save.
+        throwIfOutOfFiles("Trelk cannot open its files");
+        haveModes_ = ::tcgetattr(STDIN_FILENO, &modes_) == 0;
+        if (haveModes_) modes_ = gameModes(modes_);
+        setModes();
+        size_ = sizeNow().value_or(describedSize());
+        // The second screen, the whole of it to scroll in, plain colours, no
+        // insert mode, the wrap at the right margin on and keypad mode: as
+        // curses starts.
+        takeOver_ = terminalString("smcup");
+        if (const std::string region = terminalString("csr"); !region.empty())
+            takeOver_ += terminalParameterised(region, 0, size_.height - 1);
+        for (const char* name : {"sgr0", "rmir", "smam"}) takeOver_ += terminalString(name);
+        keypadOn_ = terminalString("smkx");
+        takeOver_ += keypadOn_;
+        for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) giveBack_ += terminalString(name);
+        due_ = takeOver_;
+    }
+    ~DirectScreen() {
+        writeOut(lastWrite_.empty() ? giveBack_ : lastWrite_);
+        del_curterm(cur_term);
+    }
+    DirectScreen(const DirectScreen&) = delete;
+    DirectScreen& operator=(const DirectScreen&) = delete;
+
+    struct Size {
+        int height = 0;  // lines
+        int width = 0;   // columns
+    };
+    const Size& size() const { return size_; }
+    void updateSize() {
+        if (const std::optional<Size> now = sizeNow()) size_ = *now;
+    }
+
+    void endWith(std::string bytes) { lastWrite_ = std::move(bytes); }
+    std::string takeDue() { return std::exchange(due_, std::string()); }
+
+    // Gives the terminal back for a stop, in the modes it was found in;
+    // takeBack() takes it again.
+    void giveBack() const {
+        writeOut(giveBack_);
+        if (gCrash.modesSaved) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gCrash.modes);
+    }
+    void takeBack() {
+        setModes();
+        due_ = takeOver_;
+    }
+    // After a continue: the same screen, its modes set again.
+    void retakeModes() {
+        setModes();
+        due_ += keypadOn_;
+    }
+
+private:
+    void setModes() const {
+        if (haveModes_) ::tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
+    }
+    static std::optional<Size> sizeNow() {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+            return std::nullopt;
+        return Size{size.ws_row, size.ws_col};
+    }
+    // A terminal that cannot tell its size has the one its description gives.
+    static Size describedSize() {
+        const int height = tigetnum(const_cast<char*>("lines"));
+        const int width = tigetnum(const_cast<char*>("cols"));
+        return Size{height > 0 ? height : 24, width > 0 ? width : 80};
+    }
+
+    termios modes_{};
+    bool haveModes_ = false;
+    Size size_;
+    std::string takeOver_, keypadOn_, giveBack_, due_, lastWrite_;
+};
+
 }  // namespace
 
 void writeOut(const std::string& bytes) {
@@ -392,6 +498,12 @@ std::string terminalString(const char* name) {
 bool terminalHas(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
 std::string terminalParameterised(const std::string& capability, int first, int second) {
+    // The cursor moves of nearly every terminal, in their one plain form:
+    // filled in here, since the library's interpreter, run anew for every
+    // move of a first picture, costs more than the rest of that picture.
+    if (capability == "\x1b[%i%p1%d;%p2%dH")
+        return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + 'H';
+    if (capability == "\x1b[%p1%dC") return "\x1b[" + std::to_string(first) + 'C';
     const char* text = tiparm(capability.c_str(), first, second);
     return text ? withoutPadding(text) : std::string();
 }
@@ -417,21 +529,66 @@ struct TerminalSession::Restorers {
     TerminalModes modes;
     CrashGuard crashes;
     StandardErrorAside standardError;
-    CursesScreen curses;
+    std::optional<CursesScreen> curses;
+    std::optional<DirectScreen> direct;
 };
 
-TerminalSession::TerminalSession() {
-    // Only the character set is taken from the environment: the number
-    // forms and the game's files always use a decimal point, and loading
-    // every other category would only slow the start.
+bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+    const char* name = nullptr;
+    for (const char* value : {lcAll, lcCtype, lang}) {
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr) return false;
+    const std::string_view text(name);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return false;
+    // The codeset as the C library compares it: letters in either case and
+    // digits only ("UTF-8", "utf8").
+    std::string codeset;
+    const std::size_t modifier = text.find('@', dot);
+    for (const char ch : text.substr(dot + 1, modifier == std::string_view::npos ? modifier : modifier - dot - 1)) {
+        if (ch >= 'A' && ch <= 'Z')
+            codeset += static_cast<char>(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+            codeset += ch;
+    }
+    return codeset == "utf8";
+}
+
+namespace {
+
+// Only the character set is taken from the environment: the number forms
+// and the game's files always use a decimal point, and loading every other
+// category would only slow the start.
+bool loadCharacterSet() {
     std::setlocale(LC_CTYPE, "");
-    utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(DrawsItself drawsItself) {
+    // Loading a locale costs more than all the rest of the start-up; one
+    // named UTF-8 is taken at its word.
+    const bool namedUtf8 = localeNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    utf8_ = namedUtf8 || loadCharacterSet();
     checkTerminal();
+    drawsItself_ = drawsItself(utf8_);
+    // Curses draws through the C library's wide characters, which need the
+    // locale itself (one that is not installed leaves plain ASCII).
+    if (!drawsItself_ && namedUtf8) utf8_ = loadCharacterSet();
     // Default-initialised: value-initialising would first zero the whole
     // object, the crash handler's 64 KiB stack included, and so bring every
     // page of it into memory at the start for a stack that is never used
     // unless the program crashes.
     restorers_ = std::make_unique_for_overwrite<Restorers>();
+    if (drawsItself_)
+        restorers_->direct.emplace();
+    else
+        restorers_->curses.emplace();
     const char* enterAlternate = tigetstr(const_cast<char*>("smcup"));
     alternateScreen_ = enterAlternate != nullptr && enterAlternate != reinterpret_cast<char*>(-1) &&
                        *enterAlternate != '\0';
@@ -449,8 +606,29 @@ bool TerminalSession::endWith(std::string before, std::string after) {
         if (ch == '\n') before += '\r';
         before += ch;
     }
-    restorers_->curses.endWith(std::move(before));
+    if (drawsItself_)
+        restorers_->direct->endWith(std::move(before));
+    else
+        restorers_->curses->endWith(std::move(before));
     return true;
+}
+
+int TerminalSession::height() const { return drawsItself_ ? restorers_->direct->size().height : LINES; }
+
+int TerminalSession::width() const { return drawsItself_ ? restorers_->direct->size().width : COLS; }
+
+void TerminalSession::updateSize() {
+    if (drawsItself_) return restorers_->direct->updateSize();
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+}
+
+std::string TerminalSession::takeSetUpText() { return drawsItself_ ? restorers_->direct->takeDue() : std::string(); }
+
+void TerminalSession::retakeModes() {
+    if (drawsItself_) return restorers_->direct->retakeModes();
+    reset_prog_mode();
 }
 
 int TerminalSession::interruptSignal() const { return gInterruptSignal; }
@@ -462,6 +640,12 @@ bool TerminalSession::takeContinued() { return gContinued.exchange(false); }
 bool TerminalSession::takeStopAsked() { return gStopAsked.exchange(false); }
 
 void TerminalSession::stop() {
+    if (drawsItself_) {
+        restorers_->direct->giveBack();
+        restorers_->signals.stopNow();
+        restorers_->direct->takeBack();
+        return;
+    }
     endwin();
     restorers_->signals.stopNow();
     // The next update takes the terminal again, as curses set it up.

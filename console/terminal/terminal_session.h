@@ -33,14 +33,38 @@ bool terminalHas(const char* name);
 // A string capability filled in with its parameters.
 std::string terminalParameterised(const std::string& capability, int first, int second = 0);
 
+// Whether the locale that sets the character set (the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty) names UTF-8 as its codeset,
+// as in "C.UTF-8" or "de_DE.utf8@euro". Such a locale needs nothing loaded:
+// the console reads and writes UTF-8 itself.
+bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
 class TerminalSession {
 public:
-    TerminalSession();  // throws TerminalUnavailable
+    // Asked once the terminal's description is in force: whether the console
+    // writes the picture itself on this terminal. Curses is then never
+    // started: the session sets the terminal up and gives it back alone.
+    using DrawsItself = bool (*)(bool utf8);
+    explicit TerminalSession(DrawsItself drawsItself);  // throws TerminalUnavailable
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     bool utf8() const { return utf8_; }
+    bool drawsItself() const { return drawsItself_; }
+    // The terminal's size, as last found.
+    int height() const;
+    int width() const;
+    // Asks the terminal for its size again (after a resize signal).
+    void updateSize();
+    // Where the console draws itself: the bytes that take the terminal for
+    // the game (its second screen, keypad mode, plain colours), due with the
+    // first picture and the first one after a stop or a continue; empty when
+    // nothing is due.
+    std::string takeSetUpText();
+    // After a continue: whoever had the terminal meanwhile may have changed
+    // its modes; the game's are set again.
+    void retakeModes();
     // Whether the game ran on the terminal's second screen, which vanishes at
     // the end together with the last picture.
     bool usesAlternateScreen() const { return alternateScreen_; }
@@ -81,6 +105,7 @@ private:
     struct Restorers;
     std::unique_ptr<Restorers> restorers_;
     bool utf8_ = false;
+    bool drawsItself_ = false;
     bool alternateScreen_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
 #include <set>
 
 namespace trelk {
@@ -49,6 +52,18 @@ TEST(Cp437Table, EveryCodeHasItsOwnPrintableCharacter) {
         EXPECT_TRUE(seen.insert(c).second) << "shared with another code";
         EXPECT_EQ(cp437FromUnicode(c), code);
     }
+}
+
+// The picture is written without asking the C library how wide each glyph
+// is: a glyph two columns wide would shift the rest of its row.
+TEST(Cp437Table, EveryCharacterIsOneColumnWideInAUtf8Locale) {
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ASSERT_NE(utf8, locale_t{}) << "C.UTF-8 is not installed";
+    const locale_t before = ::uselocale(utf8);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(::wcwidth(static_cast<wchar_t>(unicodeFromCp437(static_cast<unsigned char>(code)))), 1) << code;
+    ::uselocale(before);
+    ::freelocale(utf8);
 }
 
 TEST(Cp437Table, CharactersOutsideThePageHaveNoCode) {

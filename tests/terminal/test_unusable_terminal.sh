@@ -25,8 +25,11 @@ run_case xterm-256color /dev/null "Trelk needs a terminal"
 run_case dumb "" "Trelk needs a terminal that can place the cursor; \"dumb\" cannot"
 run_case - "" "TERM is not set"
 run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
-# With the descriptors used up, the terminal type is not to blame.
+# With the descriptors used up, the terminal type is not to blame: the game
+# says so before it takes the screen, whether it draws itself (xterm) or
+# through curses (screen, whose description reads again for curses).
 for limit in 5 6; do
-    run_case xterm-256color "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
+    run_case xterm-256color "" "Trelk cannot open its files: Too many open files" "ulimit -n $limit"
+    run_case screen "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
 done
 echo PASS
