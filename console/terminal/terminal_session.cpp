@@ -8,6 +8,7 @@
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
+#include <iterator>
 #include <langinfo.h>
 #include <poll.h>
 #include <optional>
@@ -97,7 +98,12 @@ CrashRestore gCrash;
 // returns; sent by kill() or raise() they have to be sent again.
 bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }
 
+bool isIgnored(const struct sigaction& action) { return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN; }
+
 extern "C" void restoreAndEnd(int signal, siginfo_t* info, void*) {
+    // Caught in the moment before an ignored signal's own action was put
+    // back: it is still to be ignored.
+    if (isIgnored(gCrash.previous[signal])) return;
     const int savedErrno = errno;
     if (!gCrash.restored.test_and_set()) {
         if (gCrash.modesSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &gCrash.modes);
@@ -271,22 +277,28 @@ public:
         action.sa_sigaction = restoreAndEnd;
         sigfillset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        for (const int signal : kFatalSignals) {
+        // Installed and asked for the action before in one call each.
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+            const int signal = kFatalSignals[i];
             struct sigaction& previous = gCrash.previous[signal];
-            if (::sigaction(signal, nullptr, &previous) != 0) continue;
-            // An ignored signal cannot end the program.
-            if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
-            installed_[signal] = ::sigaction(signal, &action, nullptr) == 0;
+            if (::sigaction(signal, &action, &previous) != 0) continue;
+            // An ignored signal cannot end the program: it is ignored again.
+            if (isIgnored(previous))
+                ::sigaction(signal, &previous, nullptr);
+            else
+                installed_[i] = true;
         }
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        for (const int signal : kIgnoredSignals) ::sigaction(signal, &ignore, &ignoredBefore_[signal]);
+        for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+            ::sigaction(kIgnoredSignals[i], &ignore, &ignoredBefore_[i]);
     }
     ~CrashGuard() {
-        for (const int signal : kFatalSignals)
-            if (installed_[signal]) ::sigaction(signal, &gCrash.previous[signal], nullptr);
-        for (const int signal : kIgnoredSignals) ::sigaction(signal, &ignoredBefore_[signal], nullptr);
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+            if (installed_[i]) ::sigaction(kFatalSignals[i], &gCrash.previous[kFatalSignals[i]], nullptr);
+        for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+            ::sigaction(kIgnoredSignals[i], &ignoredBefore_[i], nullptr);
         if (ownStack_) {
             stack_t off{};
             off.ss_flags = SS_DISABLE;
@@ -297,8 +309,8 @@ public:
     CrashGuard& operator=(const CrashGuard&) = delete;
 
 private:
-    bool installed_[NSIG]{};
-    struct sigaction ignoredBefore_[NSIG]{};
+    bool installed_[std::size(kFatalSignals)]{};
+    struct sigaction ignoredBefore_[std::size(kIgnoredSignals)]{};
     bool ownStack_ = false;
     alignas(16) char alternateStack_[64 * 1024];
 };

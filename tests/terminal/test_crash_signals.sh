@@ -67,4 +67,16 @@ sleep 0.2
 [[ ! -f $TL_DIR/status ]] || tl_fail "SIGPIPE ended the program"
 tl_keys x
 tl_wait_row 12 "Enter your initials?"
+
+# A signal the program was started with ignored (as nohup and trap '' do)
+# stays ignored: it neither ends the game nor upsets the terminal.
+tl_stop
+TL_BEFORE="trap '' USR1 ALRM" tl_start
+at_title
+kill -USR1 "$(tl_pid)"
+kill -ALRM "$(tl_pid)"
+sleep 0.2
+[[ ! -f $TL_DIR/status ]] || tl_fail "a signal ignored at the start ended the program"
+tl_keys x
+tl_wait_row 12 "Enter your initials?"
 echo PASS
