@@ -142,6 +142,14 @@ public:
         pending_.clear();
     }
 
+    // The cursor at the start of a terminal line: where the shell goes on
+    // when the picture stays on a terminal without an alternate screen.
+    void leaveCursorAt(int line) {
+        pending_ += parameterised(cup_, line, 0);
+        cursorLine_ = line;
+        cursorColumn_ = 0;
+    }
+
     // Plain colours again, before the terminal is given back.
     void finish() {
         pending_ += finishText();
@@ -308,8 +316,25 @@ struct TerminalConsole::Display {
         if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
     }
 
-    ~Display() {
-        if (direct) direct->finish();
+    // However the program ends, the shell goes on below the picture, on the
+    // terminal's last line, as it does after curses.
+    ~Display() { finishDirect(session.height() - 1); }
+
+    // Ends the direct picture. Where there is no alternate screen the picture
+    // stays in view and the cursor is put at the start of `line` (0-based),
+    // not left after the last cell drawn.
+    void finishDirect(int line) {
+        if (!direct) return;
+        if (!session.usesAlternateScreen()) direct->leaveCursorAt(line);
+        direct->finish();
+        direct.reset();
+    }
+
+    // The terminal line of the picture's own cursor (after the farewell, the
+    // line below its text), or the last line when the picture is not shown.
+    int lineOfCursor(const ScreenModel& screen) const {
+        if (!placement.fits) return session.height() - 1;
+        return placement.top + std::min(screen.cursorRow(), placement.rowsShown) - 1;
     }
 
     // The bytes that end the direct picture, when curses is not to draw
@@ -323,9 +348,12 @@ struct TerminalConsole::Display {
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Before the terminal is given back for a while (a stop).
+    // Before the terminal is given back for a while (a stop): the shell's
+    // notice of the stop comes on the last line.
     void giveBack() {
-        if (direct) direct->finish();
+        if (!direct) return;
+        if (!session.usesAlternateScreen()) direct->leaveCursorAt(session.height() - 1);
+        direct->finish();
     }
 
     void drawCell(int line, int column, const Cell& cell) {
@@ -474,6 +502,9 @@ void TerminalConsole::close() {
             textWritten = session_->endWith(last, screenText(screen_, utf8));
             if (!textWritten) writeOut(last);
         }
+    } else {
+        // The farewell stays where it is drawn; the shell goes on below it.
+        display_->finishDirect(display_->lineOfCursor(screen_));
     }
     display_.reset();
     session_.reset();
