@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -49,10 +48,21 @@ constexpr std::size_t kReadSize = 4096;
 // come from its description; on such a terminal curses never starts.
 class DirectPicture {
 public:
-    // Empty when this terminal needs curses to draw.
-    static std::unique_ptr<DirectPicture> forThisTerminal(bool utf8) {
+    // Whether this terminal can be drawn on directly; where not, curses draws.
+    static bool suits(bool utf8) {
         const int colours = tigetnum(const_cast<char*>("colors"));
-        if (!utf8 || colours <= 0 || tigetnum(const_cast<char*>("pairs")) < kPairsNeeded) return nullptr;
+        if (!utf8 || colours <= 0 || tigetnum(const_cast<char*>("pairs")) < kPairsNeeded) return false;
+        // A terminal that wraps at once after the last column would scroll
+        // when the picture's bottom right cell is written.
+        const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
+        for (const char* needed : {"sgr0", "clear", "cup", "setaf", "setab"})
+            if (terminalString(needed).empty()) return false;
+        return terminalHas("bce") && !wrapsEarly && (colours >= 16 || !terminalString("bold").empty());
+    }
+
+    // Only for a terminal that suits().
+    static std::unique_ptr<DirectPicture> forThisTerminal() {
+        const int colours = tigetnum(const_cast<char*>("colors"));
         auto picture = std::make_unique<DirectPicture>();
         DirectPicture& p = *picture;
         p.sgr0_ = terminalString("sgr0");
@@ -64,12 +74,6 @@ public:
         p.setaf_ = terminalString("setaf");
         p.setab_ = terminalString("setab");
         p.cuf_ = terminalString("cuf");
-        // A terminal that wraps at once after the last column would scroll
-        // when the picture's bottom right cell is written.
-        const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
-        if (p.sgr0_.empty() || p.clear_.empty() || p.cup_.empty() || p.setaf_.empty() || p.setab_.empty() ||
-            !terminalHas("bce") || wrapsEarly || (colours < 16 && p.bold_.empty()))
-            return nullptr;
         for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, colours);
         return picture;
     }
@@ -197,38 +201,34 @@ private:
         return colour.foreground == pen_.foreground && colour.bold == pen_.bold;
     }
 
-    void appendGlyph(const Cell& cell, const std::array<wchar_t, 256>& glyphs) {
-        pending_ += utf8FromUnicode(static_cast<char32_t>(cell.colour == 0 ? L' ' : glyphs[cell.code]));
+    static void appendGlyph(std::string& out, const Cell& cell, const std::array<wchar_t, 256>& glyphs) {
+        out += utf8FromUnicode(static_cast<char32_t>(cell.colour == 0 ? L' ' : glyphs[cell.code]));
     }
 
     void moveTo(int line, int column, const Placement& placement, const std::array<wchar_t, 256>& glyphs) {
         if (line == cursorLine_ && column == cursorColumn_) return;
-        std::string best = parameterised(cup_, line, column);
+        // The formatted moves stay where they are kept; only the shortest is
+        // appended.
+        const std::string* best = &parameterised(cup_, line, column);
+        std::string again;
         if (line == cursorLine_ && column > cursorColumn_) {
             if (!cuf_.empty()) {
-                std::string right = parameterised(cuf_, column - cursorColumn_);
-                if (right.size() < best.size()) best = std::move(right);
+                const std::string& right = parameterised(cuf_, column - cursorColumn_);
+                if (right.size() < best->size()) best = &right;
             }
             // Writing the cells in between again, when the pen draws them
             // as they are, may be shorter still.
-            const std::string saved = std::move(pending_);
-            pending_.clear();
-            bool again = true;
-            for (int at = cursorColumn_; at < column && again; ++at) {
+            bool drawable = true;
+            for (int at = cursorColumn_; at < column && drawable; ++at) {
                 const int row = line - placement.top + 1;
                 const int col = at - placement.left + 1;
-                if (row < 1 || row > placement.rowsShown || col < 1 || col > kScreenColumns) {
-                    again = false;
-                    break;
-                }
-                const Cell& cell = shown_[row - 1][col - 1];
-                again = drawsWithPen(cell);
-                if (again) appendGlyph(cell, glyphs);
+                drawable = row >= 1 && row <= placement.rowsShown && col >= 1 && col <= kScreenColumns &&
+                           drawsWithPen(shown_[row - 1][col - 1]);
+                if (drawable) appendGlyph(again, shown_[row - 1][col - 1], glyphs);
             }
-            if (again && pending_.size() < best.size()) best = std::move(pending_);
-            pending_ = saved;
+            if (drawable && again.size() < best->size()) best = &again;
         }
-        pending_ += best;
+        pending_ += *best;
         cursorLine_ = line;
         cursorColumn_ = column;
     }
@@ -245,7 +245,7 @@ private:
             if (wanted.foreground != pen_.foreground) pending_ += parameterised(setaf_, wanted.foreground);
             pen_ = Pen{wanted.foreground, wanted.bold};
         }
-        appendGlyph(cell, glyphs);
+        appendGlyph(pending_, cell, glyphs);
         // After the last column the cursor waits at the edge until the next
         // character wraps it: where it is then is not to be relied on.
         if (column + 1 >= columns_)
@@ -267,7 +267,7 @@ private:
 };
 
 namespace {
-bool drawsDirectly(bool utf8) { return DirectPicture::forThisTerminal(utf8) != nullptr; }
+bool drawsDirectly(bool utf8) { return DirectPicture::suits(utf8); }
 }  // namespace
 
 // The curses side: what each code and colour is drawn with, and where the
@@ -299,8 +299,7 @@ struct TerminalConsole::Display {
         }
         placement = placementFor(session.height(), session.width());
         if (session.drawsItself()) {
-            direct = DirectPicture::forThisTerminal(utf8);
-            assert(direct);
+            direct = DirectPicture::forThisTerminal();
             return;
         }
         colourful = has_colors() && start_color() == OK && COLOR_PAIRS >= kPairsNeeded;
@@ -320,14 +319,19 @@ struct TerminalConsole::Display {
     // terminal's last line, as it does after curses.
     ~Display() { finishDirect(session.height() - 1); }
 
-    // Ends the direct picture. Where there is no alternate screen the picture
-    // stays in view and the cursor is put at the start of `line` (0-based),
-    // not left after the last cell drawn.
+    // Ends the direct picture, with the cursor where the shell goes on.
     void finishDirect(int line) {
         if (!direct) return;
+        endDirectAt(line);
+        direct.reset();
+    }
+
+    // Where there is no alternate screen the picture stays in view and the
+    // cursor is put at the start of `line` (0-based), not left after the
+    // last cell drawn.
+    void endDirectAt(int line) {
         if (!session.usesAlternateScreen()) direct->leaveCursorAt(line);
         direct->finish();
-        direct.reset();
     }
 
     // The terminal line of the picture's own cursor (after the farewell, the
@@ -351,9 +355,7 @@ struct TerminalConsole::Display {
     // Before the terminal is given back for a while (a stop): the shell's
     // notice of the stop comes on the last line.
     void giveBack() {
-        if (!direct) return;
-        if (!session.usesAlternateScreen()) direct->leaveCursorAt(session.height() - 1);
-        direct->finish();
+        if (direct) endDirectAt(session.height() - 1);
     }
 
     void drawCell(int line, int column, const Cell& cell) {
