@@ -36,11 +36,17 @@ A trelk column's rep is two sessions:
           Space, against a wall or where it is, so that the moves are of
           several pieces); peak RSS; Esc, the farewell screen, Enter, exit
           timed.
+
   fast9   AB.cfg written first with the Default selection and Fast speed, so
           the returning-player menu comes: P, level 9, then --fast-seconds idle
           (a piece falls a row every 34 passes there, so the well fills within
           some 15 s; the window must end while a piece still falls), then Esc,
           Enter.
+
+After a rep's sessions, --starts starts of every column's program, interleaved
+one by one, each in a fresh pty and directory, timed as the medium session's
+start and then ended: the rep's start figures are the medians of that series
+(one start a rep is too few for a ratio of figures near 1 ms).
 
 Figures:
   wake-ups/s   voluntary + involuntary context switches of every thread of the
@@ -57,7 +63,8 @@ Figures:
   bytes per sideways move   bytes written in answer to a press, until 50 ms of
                silence (median over the session's presses, of all its pieces).
   start -> first byte / settled   from posix_spawn to the first byte read, and to
-               the last byte before --quiet-ms of silence.
+               the last byte before --quiet-ms of silence; the medians of the
+               rep's --starts starts (with --starts 0, the medium session's).
   quit -> exit  from the write of the farewell screen's key to the exit.
   peak RSS     VmHWM summed over the session's processes, read before quitting.
   shared objects   distinct .so files mapped by the main process then.
@@ -417,6 +424,26 @@ def quit_by(r, m, key, opt):
     m['sane'] = 'yes' if m['tty_after'] == m['screen_after'] == 'restored' else 'no'
 
 
+def start_series(names, known, opt, rep):
+    """--starts starts of every column's program, interleaved one by one (each round in
+    another order), each in a fresh pty and directory, timed as started() does and then
+    ended; per column, the medians and every sample."""
+    first, quiet = {n: [] for n in names}, {n: [] for n in names}
+    for i in range(opt.starts):
+        for j in range(len(names)):
+            name = names[(i + j) % len(names)]
+            _, cmd, env = known[name][0]
+            label = f'{re.sub(r"[^A-Za-z0-9]", "-", name)}-start-r{rep + 1}-{i + 1}'
+            m = run_session('start', cmd, env, opt, label)
+            if 'stuck' in m:
+                return {n: {'session': 'starts', 'stuck': m['stuck']} for n in names}
+            first[name].append(m['start_first_ms'])
+            quiet[name].append(m['start_quiet_ms'])
+    return {n: {'session': 'starts', 'start_first_ms': statistics.median(first[n]),
+                'start_quiet_ms': statistics.median(quiet[n]),
+                'start_first_all': first[n], 'start_quiet_all': quiet[n]} for n in names}
+
+
 def floor_session(r, m, opt):
     started(r, m, opt)
     idle(r, m, 'idle', opt.seconds)
@@ -503,7 +530,7 @@ def run_session(kind, argv, extra_env, opt, label):
     m = {'session': kind, 'loadavg': float(read('/proc/loadavg').split()[0])}
     r = Run(argv, env, cwd, opt.screens and os.path.join(opt.screens, label))
     try:
-        {'floor': floor_session, 'medium': medium_session, 'fast': fast_session}[kind](r, m, opt)
+        {'floor': floor_session, 'medium': medium_session, 'fast': fast_session, 'start': started}[kind](r, m, opt)
     except Stuck as e:
         m['stuck'] = e.args[0]
         print(f'ptybench: {label}: {e.args[0]}', file=sys.stderr)
@@ -628,6 +655,8 @@ def main(argv):
     p.add_argument('--moves-per-piece', type=int, default=25, help='sideways moves before the next piece')
     p.add_argument('--settle', type=float, default=1.0, help='s after the level key before the play window')
     p.add_argument('--quiet-ms', type=float, default=200, help='silence that ends start-up')
+    p.add_argument('--starts', type=int, default=15,
+                   help='starts a rep timed for the start figures (0: the one of the medium session)')
     p.add_argument('--timeout', type=float, default=10, help='s to wait for an expected screen')
     p.add_argument('--json', metavar='FILE', help='write every session and the summary')
     p.add_argument('--markdown', metavar='FILE', help='write the table to FILE too')
@@ -651,7 +680,8 @@ def main(argv):
     if opt.screens:
         os.makedirs(opt.screens, exist_ok=True)
     meta = {**machine(), 'argv': sys.argv, 'trelk': opt.trelk and os.path.abspath(opt.trelk), 'other': opt.other,
-            **{k: getattr(opt, k) for k in ('reps', 'seconds', 'fast_seconds', 'lat_n', 'settle', 'quiet_ms')}}
+            **{k: getattr(opt, k) for k in ('reps', 'seconds', 'fast_seconds', 'lat_n', 'settle', 'quiet_ms',
+                                            'starts')}}
     columns, sessions = {n: [] for n in names}, {n: [] for n in names}
     for rep in range(opt.reps):
         for i in range(len(names)):
@@ -666,11 +696,17 @@ def main(argv):
                     merged['stuck'] = '; '.join(filter(None, (merged.get('stuck'), f"{kind}: {m['stuck']}")))
                 merged.update({k: v for k, v in m.items() if k not in ('session', 'loadavg', 'stuck')})
             columns[name].append(merged)
+        if opt.starts > 0:
+            print(f'[rep {rep + 1}/{opt.reps}] {opt.starts} starts of each', file=sys.stderr, flush=True)
+            for name, m in start_series(names, known, opt, rep).items():
+                sessions[name].append(m)
+                columns[name][rep].update({k: v for k, v in m.items() if k != 'session'})
     meta['loadavg_after'] = read('/proc/loadavg').split()[:3]
     text, verdicts = table(columns, opt.reps)
     head = (f"ptybench {meta['date']}: {meta['nproc']} CPUs ({meta['cpu']}), kernel {meta['kernel']}, "
             f"{meta['mem_gib']} GiB; {COLS}x{ROWS}, idle {opt.seconds:g} s (Fast 9: {opt.fast_seconds:g} s), "
-            f"{opt.reps} reps, {opt.lat_n} presses a session; median (min–max); load "
+            f"{opt.reps} reps, {opt.lat_n} presses a session, "
+            f"{opt.starts or 1} start{'s' if opt.starts != 1 else ''} a rep; median (min–max); load "
             f"{' '.join(meta['loadavg_before'])} before, {' '.join(meta['loadavg_after'])} after\n\n")
     print(head + text, end='')
     if opt.markdown:

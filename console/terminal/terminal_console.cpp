@@ -74,7 +74,11 @@ public:
         p.setaf_ = terminalString("setaf");
         p.setab_ = terminalString("setab");
         p.cuf_ = terminalString("cuf");
-        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, colours);
+        p.blackPaper_ = terminalParameterised(p.setab_, 0);
+        for (int colour = 0; colour < 16; ++colour) {
+            p.colours_[colour] = terminalColourFor(colour, colours);
+            p.ink_[colour] = terminalParameterised(p.setaf_, p.colours_[colour].foreground);
+        }
         return picture;
     }
 
@@ -85,9 +89,9 @@ public:
         columns_ = columns;
         pending_ += setUp;
         pending_ += sgr0_;
-        pending_ += parameterised(setab_, 0);
-        pending_ += parameterised(setaf_, 7);
-        pen_ = Pen{7, false};
+        pending_ += blackPaper_;
+        pending_ += ink_[7];
+        pen_ = Pen{colours_[7].foreground, colours_[7].bold};
         pending_ += clear_;
         cursorLine_ = 0;
         cursorColumn_ = 0;
@@ -181,10 +185,12 @@ private:
         return Cell{cell.code, static_cast<std::uint8_t>(colour)};
     }
 
-    // The library formats a capability through printf; the same few cursor
-    // moves and colours come back at every move of a piece, so each is made
-    // once. (The picture's cells and colours bound how many there are.)
-    const std::string& parameterised(const std::string& capability, int first, int second = 0) {
+    // A cursor move. The plain forms nearly every terminal uses are filled
+    // in at once: a few bytes, with nothing to allocate or look up. Any
+    // other form goes through the library's printf-like interpreter, so each
+    // move is made once and kept (the picture's cells bound how many).
+    std::string parameterised(const std::string& capability, int first, int second = 0) {
+        if (isPlainCursorMove(capability)) return terminalParameterised(capability, first, second);
         const auto key = std::make_tuple(&capability, first, second);
         auto found = formatted_.find(key);
         if (found == formatted_.end())
@@ -207,17 +213,15 @@ private:
 
     void moveTo(int line, int column, const Placement& placement, const std::array<wchar_t, 256>& glyphs) {
         if (line == cursorLine_ && column == cursorColumn_) return;
-        // The formatted moves stay where they are kept; only the shortest is
-        // appended.
-        const std::string* best = &parameterised(cup_, line, column);
-        std::string again;
+        std::string best = parameterised(cup_, line, column);
         if (line == cursorLine_ && column > cursorColumn_) {
             if (!cuf_.empty()) {
-                const std::string& right = parameterised(cuf_, column - cursorColumn_);
-                if (right.size() < best->size()) best = &right;
+                std::string right = parameterised(cuf_, column - cursorColumn_);
+                if (right.size() < best.size()) best = std::move(right);
             }
             // Writing the cells in between again, when the pen draws them
             // as they are, may be shorter still.
+            std::string again;
             bool drawable = true;
             for (int at = cursorColumn_; at < column && drawable; ++at) {
                 const int row = line - placement.top + 1;
@@ -226,23 +230,24 @@ private:
                            drawsWithPen(shown_[row - 1][col - 1]);
                 if (drawable) appendGlyph(again, shown_[row - 1][col - 1], glyphs);
             }
-            if (drawable && again.size() < best->size()) best = &again;
+            if (drawable && again.size() < best.size()) best = std::move(again);
         }
-        pending_ += *best;
+        pending_ += best;
         cursorLine_ = line;
         cursorColumn_ = column;
     }
 
     void put(const Cell& cell, const std::array<wchar_t, 256>& glyphs, int column) {
         if (!drawsWithPen(cell)) {
-            const TerminalColour wanted = cell.colour == 0 ? colours_[7] : colours_[cell.colour];
+            const int colour = cell.colour == 0 ? 7 : cell.colour;
+            const TerminalColour wanted = colours_[colour];
             if (pen_.foreground < 0 || (pen_.bold && !wanted.bold)) {
                 pending_ += sgr0_;
-                pending_ += parameterised(setab_, 0);
+                pending_ += blackPaper_;
                 pen_ = Pen{-1, false};
             }
             if (wanted.bold && !pen_.bold) pending_ += bold_;
-            if (wanted.foreground != pen_.foreground) pending_ += parameterised(setaf_, wanted.foreground);
+            if (wanted.foreground != pen_.foreground) pending_ += ink_[colour];
             pen_ = Pen{wanted.foreground, wanted.bold};
         }
         appendGlyph(pending_, cell, glyphs);
@@ -257,6 +262,9 @@ private:
     std::string sgr0_, bold_, civis_, cnorm_, clear_, cup_, setaf_, setab_, cuf_;
     std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
     std::array<TerminalColour, 16> colours_{};
+    // The colour changes, made once: setaf for each colour, setab black.
+    std::array<std::string, 16> ink_;
+    std::string blackPaper_;
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
     Pen pen_;
     int cursorLine_ = -1;

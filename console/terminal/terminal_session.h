@@ -32,6 +32,9 @@ std::string withoutPadding(const char* capability);
 bool terminalHas(const char* name);
 // A string capability filled in with its parameters.
 std::string terminalParameterised(const std::string& capability, int first, int second = 0);
+// Whether a capability is one of the two plain cursor moves nearly every
+// terminal uses, which terminalParameterised() fills in without the library.
+bool isPlainCursorMove(const std::string& capability);
 
 // Whether the locale that sets the character set (the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty) names UTF-8 as its codeset,
