@@ -65,7 +65,9 @@ Figures:
   start -> first byte / settled   from posix_spawn to the first byte read, and to
                the last byte before --quiet-ms of silence; the medians of the
                rep's --starts starts (with --starts 0, the medium session's).
-  quit -> exit  from the write of the farewell screen's key to the exit.
+  quit -> exit  from the write of the farewell screen's key to the exit (what
+               the program writes meanwhile is read at once but given to the
+               screen model only after the exit).
   peak RSS     VmHWM summed over the session's processes, read before quitting.
   shared objects   distinct .so files mapped by the main process then.
 With --screens DIR the screen after every idle window, after the moves and at the end of each
@@ -216,6 +218,7 @@ class Run:
         self.screen = Screen(self.write)
         self.modes_before, self.stream = set(self.screen.mode), Stream(self.screen)
         self.events, self.status, self.exited_at = [], None, None   # events: (time, bytes read)
+        self.held = None                                    # output read but not yet fed to the screen
         # posix_spawn (vfork and exec, as a shell starts a program) rather than fork, whose
         # copy of this Python would be torn down inside execve and counted as start-up. The
         # child leads a new session whose controlling terminal is the pty, fds 0-2 on it,
@@ -287,7 +290,10 @@ class Run:
                     data = b''
                 if data:
                     self.events.append((now(), len(data)))
-                    self.stream.feed(data)
+                    if self.held is None:
+                        self.stream.feed(data)
+                    else:
+                        self.held.append(data)
         return True
 
     def last_out(self):
@@ -413,8 +419,16 @@ def memory(r, m):
 
 def quit_by(r, m, key, opt):
     """Sends the key that ends the program and times it to the exit."""
+    # The last output goes to the screen model only after the exit is seen: the
+    # model's time for the farewell text printed again would count as the
+    # program's own.
+    r.held = []
     t = r.key(key)
-    if not r.pump(opt.timeout, lambda: not r.alive()):
+    exited = r.pump(opt.timeout, lambda: not r.alive())
+    for data in r.held:
+        r.stream.feed(data)
+    r.held = None
+    if not exited:
         raise Stuck('quit: did not exit')
     m['quit_ms'] = (r.exited_at - t) * 1000
     r.pump(0.05)                                          # what it wrote on the way out
