@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <curses.h>
 #include <cerrno>
@@ -190,7 +191,7 @@ private:
     // other form goes through the library's printf-like interpreter, so each
     // move is made once and kept (the picture's cells bound how many).
     std::string parameterised(const std::string& capability, int first, int second = 0) {
-        if (isPlainCursorMove(capability)) return terminalParameterised(capability, first, second);
+        if (std::optional<std::string> plain = plainCursorMove(capability, first, second)) return *std::move(plain);
         const auto key = std::make_tuple(&capability, first, second);
         auto found = formatted_.find(key);
         if (found == formatted_.end())

@@ -509,22 +509,17 @@ std::string terminalString(const char* name) {
 
 bool terminalHas(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
-namespace {
-constexpr std::string_view kPlainPosition = "\x1b[%i%p1%d;%p2%dH";
-constexpr std::string_view kPlainForward = "\x1b[%p1%dC";
-}  // namespace
-
-bool isPlainCursorMove(const std::string& capability) {
-    return capability == kPlainPosition || capability == kPlainForward;
+std::optional<std::string> plainCursorMove(const std::string& capability, int first, int second) {
+    // The library's interpreter, run anew for every move of a first picture,
+    // costs more than the rest of that picture.
+    if (capability == "\x1b[%i%p1%d;%p2%dH")
+        return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + 'H';
+    if (capability == "\x1b[%p1%dC") return "\x1b[" + std::to_string(first) + 'C';
+    return std::nullopt;
 }
 
 std::string terminalParameterised(const std::string& capability, int first, int second) {
-    // The cursor moves of nearly every terminal, in their one plain form:
-    // filled in here, since the library's interpreter, run anew for every
-    // move of a first picture, costs more than the rest of that picture.
-    if (capability == kPlainPosition)
-        return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + 'H';
-    if (capability == kPlainForward) return "\x1b[" + std::to_string(first) + 'C';
+    if (std::optional<std::string> plain = plainCursorMove(capability, first, second)) return *std::move(plain);
     const char* text = tiparm(capability.c_str(), first, second);
     return text ? withoutPadding(text) : std::string();
 }

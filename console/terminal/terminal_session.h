@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,9 +33,9 @@ std::string withoutPadding(const char* capability);
 bool terminalHas(const char* name);
 // A string capability filled in with its parameters.
 std::string terminalParameterised(const std::string& capability, int first, int second = 0);
-// Whether a capability is one of the two plain cursor moves nearly every
-// terminal uses, which terminalParameterised() fills in without the library.
-bool isPlainCursorMove(const std::string& capability);
+// A capability in one of the two plain cursor-move forms nearly every
+// terminal uses, filled in without the library; nothing for any other.
+std::optional<std::string> plainCursorMove(const std::string& capability, int first, int second = 0);
 
 // Whether the locale that sets the character set (the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty) names UTF-8 as its codeset,
