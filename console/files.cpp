@@ -194,22 +194,24 @@ std::unique_ptr<FileStore::Lock> DirectoryFileStore::lockForSaving() { return st
 std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
     assert(isPlainName(name));
     const std::string wanted = lowerCased(name);
-    if (listed_) {
+    // Several names that differ only in case: the one spelt exactly as
+    // asked, or else always the same one of them, the first in sorted order.
+    const auto spelling = [&]() -> std::optional<std::string> {
         const auto found = listing_.find(wanted);
-        if (found != listing_.end()) return directory_ / found->second;
+        if (found == listing_.end()) return std::nullopt;
+        const std::set<std::string>& names = found->second;
+        return names.contains(std::string(name)) ? std::string(name) : *names.begin();
+    };
+    if (listed_) {
+        if (const std::optional<std::string> found = spelling()) return directory_ / *found;
     }
     listing_.clear();
     listed_ = true;
     if (DIR* dir = ::opendir(directory_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            // Several names that differ only in case: always the same one of them.
-            const auto [place, added] = listing_.try_emplace(lowerCased(entry->d_name), entry->d_name);
-            if (!added && entry->d_name < place->second) place->second = entry->d_name;
-        }
+        while (const dirent* entry = ::readdir(dir)) listing_[lowerCased(entry->d_name)].insert(entry->d_name);
         ::closedir(dir);
     }
-    const auto found = listing_.find(wanted);
-    return directory_ / (found != listing_.end() ? found->second : std::string(name));
+    return directory_ / spelling().value_or(std::string(name));
 }
 
 bool DirectoryFileStore::existsWithData(std::string_view name) {

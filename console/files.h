@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +98,8 @@ public:
     std::unique_ptr<Lock> lockForSaving() override;
 
     // The path of the file the name matches (an existing file whose name
-    // differs only in case), or the name itself in the directory. The
+    // differs only in case; of several, the one spelt exactly so, or else
+    // the first in sorted order), or the name itself in the directory. The
     // directory is listed once and listed again only when a name is not
     // found in what was listed, or after a save.
     std::filesystem::path resolve(std::string_view name) const;
@@ -110,8 +112,8 @@ private:
     void removeStaleTemporaries(const std::string& targetName) const;
 
     std::filesystem::path directory_;
-    // Lower-cased name to the first (in sorted order) name of that spelling.
-    mutable std::map<std::string, std::string> listing_;
+    // Lower-cased name to the names of the directory that lower-case to it.
+    mutable std::map<std::string, std::set<std::string>> listing_;
     mutable bool listed_ = false;
     int lockFd_ = -1;    // the directory, open while the save lock is held
     int lockDepth_ = 0;  // a save inside a held lock does not lock again

@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_session.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -23,10 +24,6 @@
 namespace trelk {
 namespace {
 
-// A lone Esc must count at once, yet an arrow key's escape sequence must
-// still arrive whole; a quarter of the usual second does both on any link
-// faster than a modem.
-constexpr int kEscapeDelayMs = 25;
 
 // Sleeps until the keyboard has input (true) or the time is up; a caught
 // signal does not cut the wait short.
@@ -574,6 +571,19 @@ bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
     return codeset == "utf8";
 }
 
+int escapeDelayMs(const char* setting) {
+    // A lone Esc must count at once, yet an arrow key's escape sequence must
+    // still arrive whole; 25 ms does both on any link faster than a modem.
+    constexpr int kDefault = 25;
+    // Past a minute a lone Esc would seem not to count at all.
+    constexpr int kLongest = 60'000;
+    if (setting == nullptr || *setting == '\0') return kDefault;
+    int delay = 0;
+    const char* end = setting + std::strlen(setting);
+    const auto [stop, error] = std::from_chars(setting, end, delay);
+    return error == std::errc() && stop == end && delay >= 0 && delay <= kLongest ? delay : kDefault;
+}
+
 namespace {
 
 // Only the character set is taken from the environment: the number forms
@@ -586,7 +596,7 @@ bool loadCharacterSet() {
 
 }  // namespace
 
-TerminalSession::TerminalSession(DrawsItself drawsItself) {
+TerminalSession::TerminalSession(DrawsItself drawsItself) : escapeDelayMs_(escapeDelayMs(std::getenv("ESCDELAY"))) {
     // Loading a locale costs more than all the rest of the start-up; one
     // named UTF-8 is taken at its word.
     const bool namedUtf8 = localeNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -687,7 +697,7 @@ std::size_t TerminalSession::readInput(std::span<char> buffer) {
     return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
-bool TerminalSession::awaitRestOfKey() { return inputWithin(kEscapeDelayMs); }
+bool TerminalSession::awaitRestOfKey() { return inputWithin(escapeDelayMs_); }
 
 void TerminalSession::discardInput() {
     // Input that comes within this gap of the last is the same paste.

@@ -43,6 +43,12 @@ std::optional<std::string> plainCursorMove(const std::string& capability, int fi
 // the console reads and writes UTF-8 itself.
 bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
+// How long the rest of a key's escape sequence is awaited after its Esc
+// before the Esc counts as a key of its own, in milliseconds: ESCDELAY's
+// value, as curses programs take it, or 25 where it is unset or no whole
+// number from 0 to 60000.
+int escapeDelayMs(const char* setting);
+
 class TerminalSession {
 public:
     // Asked once the terminal's description is in force: whether the console
@@ -111,6 +117,7 @@ private:
     bool utf8_ = false;
     bool drawsItself_ = false;
     bool alternateScreen_ = false;
+    int escapeDelayMs_;
 };
 
 }  // namespace trelk

@@ -82,7 +82,7 @@ TEST_F(DirectoryFiles, ADirectoryHasNoData) {
     EXPECT_TRUE(fs::is_directory(dir / "trelk.his"));
 }
 
-TEST_F(DirectoryFiles, ResolvePicksTheExistingNameOrTheFirstOfSeveral) {
+TEST_F(DirectoryFiles, ResolvePicksTheExistingNameTheExactOneOrTheFirstOfSeveral) {
     DirectoryFileStore store(dir);
     EXPECT_EQ(store.resolve("trelk.HIS"), dir / "trelk.HIS");
     put("trelk.his", "b");
@@ -93,7 +93,9 @@ TEST_F(DirectoryFiles, ResolvePicksTheExistingNameOrTheFirstOfSeveral) {
     EXPECT_EQ(store.resolve("trelk.HIS"), dir / "trelk.his");
     DirectoryFileStore fresh(dir);
     EXPECT_EQ(fresh.resolve("trelk.HIS"), dir / "TRELK.his");  // sorted first
-    EXPECT_EQ(fresh.read("trelk.his", 10), "a");
+    EXPECT_EQ(fresh.resolve("trelk.his"), dir / "trelk.his");  // spelt exactly so
+    EXPECT_EQ(fresh.read("trelk.his", 10), "b");
+    EXPECT_EQ(fresh.read("TRELK.HIS", 10), "a");
     EXPECT_EQ(fresh.resolve("trelk.hi"), dir / "trelk.hi");    // no prefix match
     EXPECT_TRUE(store.replace("a.cfg", "x").ok);
     EXPECT_EQ(store.resolve("trelk.HIS"), dir / "TRELK.his");

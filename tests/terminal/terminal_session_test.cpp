@@ -42,6 +42,32 @@ INSTANTIATE_TEST_SUITE_P(Environments, LocaleName, ::testing::Values(
     LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct EscapeDelayCase {
+    const char* name;
+    const char* setting;
+    int delayMs;
+};
+
+class EscapeDelay : public ::testing::TestWithParam<EscapeDelayCase> {};
+
+TEST_P(EscapeDelay, IsTheSettingWhenItIsAWholeNumberInRangeAndOtherwiseTheDefault) {
+    EXPECT_EQ(escapeDelayMs(GetParam().setting), GetParam().delayMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EscapeDelay, ::testing::Values(
+    EscapeDelayCase{"Unset", nullptr, 25},
+    EscapeDelayCase{"Empty", "", 25},
+    EscapeDelayCase{"Slow", "300", 300},
+    EscapeDelayCase{"Zero", "0", 0},
+    EscapeDelayCase{"AMinute", "60000", 60000},
+    EscapeDelayCase{"OverAMinute", "60001", 25},
+    EscapeDelayCase{"Negative", "-5", 25},
+    EscapeDelayCase{"TrailingText", "100ms", 25},
+    EscapeDelayCase{"LeadingBlank", " 100", 25},
+    EscapeDelayCase{"Fraction", "2.5", 25},
+    EscapeDelayCase{"BeyondAnInt", "99999999999999999999", 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The plain cursor moves are filled in without the library; every position
 // of a large terminal must come out as the library's own interpreter has it.
 TEST(TerminalParameterised, FillsInThePlainCursorMovesAsTheLibraryDoes) {

@@ -41,6 +41,19 @@ for term in screen linux xterm-256color; do
     tl_expect_status 0
 done
 
+# On a slow link an arrow's bytes may come apart; ESCDELAY gives its rest
+# longer to come, as curses programs do, and a lone Esc then still counts.
+TL_BEFORE='export ESCDELAY=1000' restart
+tl_play_new_game 0
+tl_keys Escape
+sleep 0.2
+tl_type '[C'
+still_playing "an arrow split across 0.2 s with ESCDELAY=1000"
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing Trelk."
+tl_keys q
+tl_expect_status 0
+
 # A lone Esc leaves the game at once; the farewell's key then ends it, and
 # the farewell stays on the terminal.
 restart
