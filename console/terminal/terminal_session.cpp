@@ -666,14 +666,21 @@ bool TerminalSession::takeContinued() { return gContinued.exchange(false); }
 bool TerminalSession::takeStopAsked() { return gStopAsked.exchange(false); }
 
 void TerminalSession::stop() {
+    // Run by a parent in the same job that waits for it (a script, `sh -c`),
+    // the game may lose the terminal before it has given it back: Ctrl-Z
+    // stops the parent at once, and the shell takes the terminal. Giving it
+    // back from the background then stops the game itself (SIGTTOU) until
+    // the shell's fg continues it; that was the stop, and a second one would
+    // leave the game stopped while the shell holds the job for running.
+    gContinued = false;
     if (drawsItself_) {
         restorers_->direct->giveBack();
-        restorers_->signals.stopNow();
+        if (!gContinued) restorers_->signals.stopNow();
         restorers_->direct->takeBack();
         return;
     }
     endwin();
-    restorers_->signals.stopNow();
+    if (!gContinued) restorers_->signals.stopNow();
     // The next update takes the terminal again, as curses set it up.
     doupdate();
     // Curses leaves keypad mode when it gives the terminal back and enters it

@@ -1,0 +1,58 @@
+# Ctrl-Z and fg in a shell with job control, the game run by a parent in the
+# same job that waits for it (`bash -c`, as launchers and scripts do). Ctrl-Z
+# stops the parent at once, and the shell may take the terminal back before
+# the game has given it back; after fg the game must run again, its screen
+# drawn anew, never stay stopped while the shell holds the job for running.
+source "$(dirname "$0")/tmux_lib.sh"
+tl_init "$1"
+
+game_state() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
+
+{
+    echo "cd $(printf %q "$TL_DIR/work")"
+    echo "export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PS1='shell\$ '"
+} >"$TL_DIR/rc.sh"
+tl_tmux -f /dev/null new-session -d -s trelk -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin HOME=$(printf %q "$TL_DIR") bash --noprofile --rcfile $(printf %q "$TL_DIR/rc.sh") -i"
+TL_PANE_PID=$(tl_tmux display-message -p -t trelk '#{pane_pid}')
+tl_wait_row 1 'shell$'
+tl_type "bash -c '$(printf %q "$TL_BIN") 2>/dev/null; echo ended \$?'"
+tl_keys Enter
+tl_wait_row 12 "-Press Any Key to Begin-"
+tl_keys x
+tl_wait_row 12 "Enter your initials?"
+pid=$(tl_pid)
+
+# The race is lost in about a third of the stops; six make a lost one near certain.
+typed=
+for round in 1 2 3 4 5 6; do
+    typed+=$round
+    tl_type "$round"
+    tl_wait_keys_read
+    tl_keys C-z
+    limit=$((SECONDS + TL_TIMEOUT))
+    until [[ $(tl_capture) == *Stopped* ]]; do
+        ((SECONDS <= limit)) || tl_fail "round $round: the shell never saw the job stop"
+        sleep 0.05
+    done
+    [[ $(game_state "$pid") == T ]] || tl_fail "round $round: the game did not stop"
+    tl_tmux send-keys -t trelk -l fg
+    tl_keys Enter
+    tl_wait_row 12 "Enter your initials?"
+    tl_wait_keys_read
+    [[ $(game_state "$pid") == S ]] || tl_fail "round $round: the game stayed stopped after fg"
+    [[ $(tl_row 12) == *"Enter your initials? $typed"* ]] || tl_fail "round $round: the field was lost"
+done
+
+# Still the game's keyboard: the initials are taken and the menu comes.
+tl_keys Enter
+tl_wait_row 5 "play with the Default set."
+tl_keys Escape
+tl_wait_row 1 "Thank you for playing Trelk."
+tl_keys q
+limit=$((SECONDS + TL_TIMEOUT))
+until [[ $(tl_capture) == *"ended 0"* ]]; do
+    ((SECONDS <= limit)) || tl_fail "the game did not end with status 0"
+    sleep 0.05
+done
+echo PASS
