@@ -1,6 +1,7 @@
 #include "flow/high_scores.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -55,13 +56,13 @@ std::optional<float> numberFrom(std::string_view line) {
 
 // Each place is read from its own three lines, so one damaged line costs
 // only its own place and never shifts the places after it.
-HighScoreEntry entryFrom(const std::vector<std::string>& lines, int place) {
+std::optional<HighScoreEntry> placeFrom(const std::vector<std::string>& lines, int place) {
     const std::size_t first = 3 * static_cast<std::size_t>(place - 1);
-    if (first + 3 > lines.size()) return {};
+    if (first + 3 > lines.size()) return std::nullopt;
     const std::optional<std::string> name = nameFrom(lines[first]);
     const std::optional<float> rows = numberFrom(lines[first + 1]);
     const std::optional<float> score = numberFrom(lines[first + 2]);
-    if (!name || !rows || !score) return {};
+    if (!name || !rows || !score) return std::nullopt;
     return HighScoreEntry{*name, *rows, *score};
 }
 
@@ -115,7 +116,7 @@ HighScoreTable parseHighScores(std::string_view fileText) { return highScoresFro
 
 HighScoreTable highScoresFromLines(const std::vector<std::string>& lines) {
     HighScoreTable table = emptyHighScoreTable();
-    for (int place = 1; place <= kPlaces; ++place) table[place - 1] = entryFrom(lines, place);
+    for (int place = 1; place <= kPlaces; ++place) table[place - 1] = placeFrom(lines, place).value_or(HighScoreEntry{});
     std::stable_sort(table.begin(), table.end(),
                      [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; });
     return table;
@@ -132,10 +133,15 @@ std::string highScoresFileText(const HighScoreTable& table) {
 }
 
 LoadedHighScores loadHighScores(FileStore& files) {
-    if (!files.existsWithData(kScoresFileName)) return {emptyHighScoreTable(), true};
+    if (!files.existsWithData(kScoresFileName)) return {emptyHighScoreTable(), ScoresFile::Readable};
     const std::optional<std::vector<std::string>> lines = files.readLines(kScoresFileName, kScoresLines);
-    if (!lines) return {emptyHighScoreTable(), false};
-    return {highScoresFromLines(*lines), true};
+    if (!lines) return {emptyHighScoreTable(), ScoresFile::Unreadable};
+    // Not one place: some other file under the table's name, or a table
+    // damaged past reading; either way not the game's to write over.
+    bool anyPlace = false;
+    for (int place = 1; place <= kPlaces && !anyPlace; ++place) anyPlace = placeFrom(*lines, place).has_value();
+    if (!anyPlace) return {emptyHighScoreTable(), ScoresFile::NoPlace};
+    return {highScoresFromLines(*lines), ScoresFile::Readable};
 }
 
 std::optional<int> placeFor(const HighScoreTable& table, float rows, float score) {
@@ -181,12 +187,16 @@ Step showHighScores(Run& run) {
 void saveHighScores(Run& run) {
     if (!run.tableChanged) return;
     const std::string file(kScoresFileName);
-    const auto keptBecauseUnreadable = [&](std::string_view when) {
+    const auto keptBecause = [&](ScoresFile found, std::string_view when) {
+        assert(found != ScoresFile::Readable);
         run.exitStatus = 1;
-        run.exitMessage = "trelk: the scores file " + file + " could not be read " + std::string(when) +
-                          ", so this run's scores were not written over it";
+        run.exitMessage = "trelk: the scores file " + file +
+                          (found == ScoresFile::NoPlace ? " held no place of a scores table "
+                                                        : " could not be read ") +
+                          std::string(when) + ", so this run's scores were not written over it";
+        if (found == ScoresFile::NoPlace) run.exitMessage += "; move it away to keep scores";
     };
-    if (!run.scoresReadable) return keptBecauseUnreadable("at start-up");
+    if (run.scoresFile != ScoresFile::Readable) return keptBecause(run.scoresFile, "at start-up");
 
     // Another run in this directory may have saved since this one started:
     // under the lock, this run's games go into the table as the file holds
@@ -194,7 +204,7 @@ void saveHighScores(Run& run) {
     // save in between this is the table the run has shown.
     const std::unique_ptr<FileStore::Lock> lock = run.files.lockForSaving();
     const LoadedHighScores current = loadHighScores(run.files);
-    if (!current.readable) return keptBecauseUnreadable("before saving");
+    if (current.file != ScoresFile::Readable) return keptBecause(current.file, "before saving");
     HighScoreTable table = current.table;
     for (const HighScoreEntry& game : run.qualifyingGames)
         if (const std::optional<int> place = placeFor(table, game.rows, game.score))

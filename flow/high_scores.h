@@ -31,11 +31,11 @@ HighScoreTable highScoresFromLines(const std::vector<std::string>& lines);
 std::string highScoresFileText(const HighScoreTable& table);
 
 // Reads the table once at start-up; a missing file is left behind empty.
-// A file that holds data but cannot be read gives an empty table that is
-// not readable, so that saving never writes over scores it could not see.
+// A file that holds data of which no place could be read gives an empty
+// table, so that saving never writes over what it could not see.
 struct LoadedHighScores {
     HighScoreTable table;
-    bool readable = true;
+    ScoresFile file = ScoresFile::Readable;
 };
 LoadedHighScores loadHighScores(FileStore& files);
 

@@ -43,6 +43,13 @@ struct HighScoreEntry {
 };
 using HighScoreTable = std::array<HighScoreEntry, 10>;  // places 1 to 10
 
+// What the scores file held when it was read.
+enum class ScoresFile {
+    Readable,    // a table (or nothing: no file, or an empty one)
+    Unreadable,  // data that could not be read at all
+    NoPlace,     // data, but not one place of a table in it
+};
+
 struct Run {
     Run(Console& console, RandomSource& random, FileStore& files)
         : console(console), random(random), files(files), game(console, random) {}
@@ -58,9 +65,10 @@ struct Run {
     PlayerConfiguration configuration{};
 
     HighScoreTable highScores{};
-    // False when the scores file holds data that could not be read: the
-    // table then starts empty and is never written over that file.
-    bool scoresReadable = true;
+    // Anything but Readable when the scores file holds data of which no
+    // place could be read: the table then starts empty and is never written
+    // over that file.
+    ScoresFile scoresFile = ScoresFile::Readable;
     bool tableChanged = false;
     // This run's games that entered the table, in the order they were
     // played: the save enters them again into the table as the file then

@@ -89,7 +89,7 @@ Step showTitle(Run& run) {
     // The pieces are built in; only the scores table is read from disk.
     const LoadedHighScores loaded = loadHighScores(run.files);
     run.highScores = loaded.table;
-    run.scoresReadable = loaded.readable;
+    run.scoresFile = loaded.file;
     return Step::AskInitials;
 }
 

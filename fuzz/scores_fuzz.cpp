@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryFileStore files;
     files.put(kScoresFileName, text);
     const LoadedHighScores loaded = loadHighScores(files);
-    if (loaded.readable) checkTable(loaded.table);
+    if (loaded.file == ScoresFile::Readable)
+        checkTable(loaded.table);
+    else
+        fuzz::require(loaded.table == emptyHighScoreTable(), "a file kept as it is showed places");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +531,57 @@ TEST(SavingScores, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     EXPECT_NE(run.exitMessage.find("trelk.HIS could not be read"), std::string::npos) << run.exitMessage;
 }
 
+// A file with data but not one place of a table is kept as it is: the
+// table starts empty, and the save writes nothing over it and says why.
+struct NoPlaceCase {
+    const char* name;
+    std::string text;
+    ScoresFile file;
+};
+
+class FileUnderTheTablesName : public ::testing::TestWithParam<NoPlaceCase> {};
+
+TEST_P(FileUnderTheTablesName, IsWrittenOverOnlyWhenItHeldAPlace) {
+    const NoPlaceCase& c = GetParam();
+    MemoryConsole console;
+    SeededRandom random{1};
+    MemoryFileStore files;
+    files.put("trelk.his", c.text);
+    trelk::Run run{console, random, files};
+    console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+    EXPECT_EQ(run.scoresFile, c.file);
+
+    run.playerName = "abc";
+    run.game.rows = 3;
+    run.game.score = 300;
+    pushAnswer(console, Key::plain('n'));
+    console.pushKey(Key::plain('x'));
+    runProgram(run, Step::HighScores);
+    EXPECT_EQ(console.textAt(1, 1, 21), "Thank you for playing");
+    if (c.file == ScoresFile::Readable) {
+        EXPECT_EQ(run.exitStatus, 0) << run.exitMessage;
+        const HighScoreTable saved = parseHighScores(*files.contents("trelk.his"));
+        EXPECT_NE(std::ranges::find(saved, HighScoreEntry{"ABC", 3, 300}), saved.end());
+        return;
+    }
+    EXPECT_EQ(run.highScores[1], HighScoreEntry{});
+    EXPECT_EQ(files.contents("trelk.his"), c.text);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitMessage,
+              "trelk: the scores file trelk.HIS held no place of a scores table at start-up, so this run's "
+              "scores were not written over it; move it away to keep scores");
+}
+
+INSTANTIATE_TEST_SUITE_P(SavingScores, FileUnderTheTablesName, ::testing::Values(
+    NoPlaceCase{"SomeonesNotes", "Remember: trelk high scores\nare kept here.\n", ScoresFile::NoPlace},
+    NoPlaceCase{"NamesWithoutNumbers", place("ANN", " many ", " lots ") + place("BOB", "", ""), ScoresFile::NoPlace},
+    NoPlaceCase{"BinaryGarbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\r\n\x01\r\n\xff\n"s, ScoresFile::NoPlace},
+    NoPlaceCase{"TwoLinesOfATable", "ANN\r\n 40 \r\n", ScoresFile::NoPlace},
+    NoPlaceCase{"OnlyEmptyPlaces", highScoresFileText(emptyHighScoreTable()), ScoresFile::Readable},
+    NoPlaceCase{"OnePlaceAndGarbage", place("ANN", " 40 ", " 5000 ") + "\xff\xfe garbage\r\n\r\n", ScoresFile::Readable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- reading what a file holds ----
 
 struct FileCase {
@@ -558,7 +610,7 @@ TEST_P(ReadingScores, KeepsWhatTheFileStillHolds) {
     std::ofstream(directory / "TRELK.his", std::ios::binary) << c.text;
     DirectoryFileStore files(directory);
     const LoadedHighScores loaded = loadHighScores(files);
-    EXPECT_TRUE(loaded.readable);
+    EXPECT_EQ(loaded.file, ScoresFile::Readable);
     EXPECT_EQ(loaded.table, table);
     std::filesystem::remove_all(directory);
 }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     trelk::Run run{console, random, files};
     const trelk::LoadedHighScores loaded = trelk::loadHighScores(files);
     run.highScores = loaded.table;
-    run.scoresReadable = loaded.readable;
+    run.scoresFile = loaded.file;
     const trelk::HighScoreEntry game{"KILL", 1, run.highScores[0].score + 1};
     trelk::enterInTable(run.highScores, 1, game.name, game.rows, game.score);
     run.qualifyingGames.push_back(run.highScores[0]);
