@@ -510,15 +510,15 @@ public:
     int writes = 0;
 };
 
-TEST(SavingScores, AFileThatCouldNotBeReadIsNeverWrittenOver) {
-    MemoryConsole console;
-    SeededRandom random{1};
-    UnreadableScores files;
-    trelk::Run run{console, random, files};
+// The table read at the title, as at the start.
+void passTheTitle(MemoryConsole& console, trelk::Run& run) {
     console.pushKey(Key::plain('x'));
     ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
-    EXPECT_EQ(run.highScores, emptyHighScoreTable());
+}
 
+// A game of 3 rows and 300 points by ABC that qualifies, then N and the
+// farewell's key: the program ends as after any run.
+void endAQualifyingGame(MemoryConsole& console, trelk::Run& run) {
     run.playerName = "abc";
     run.game.rows = 3;
     run.game.score = 300;
@@ -526,6 +526,16 @@ TEST(SavingScores, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     console.pushKey(Key::plain('x'));
     runProgram(run, Step::HighScores);
     EXPECT_EQ(console.textAt(1, 1, 21), "Thank you for playing");
+}
+
+TEST(SavingScores, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+    MemoryConsole console;
+    SeededRandom random{1};
+    UnreadableScores files;
+    trelk::Run run{console, random, files};
+    passTheTitle(console, run);
+    EXPECT_EQ(run.highScores, emptyHighScoreTable());
+    endAQualifyingGame(console, run);
     EXPECT_EQ(files.writes, 0);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.exitMessage.find("trelk.HIS could not be read"), std::string::npos) << run.exitMessage;
@@ -548,17 +558,9 @@ TEST_P(FileUnderTheTablesName, IsWrittenOverOnlyWhenItHeldAPlace) {
     MemoryFileStore files;
     files.put("trelk.his", c.text);
     trelk::Run run{console, random, files};
-    console.pushKey(Key::plain('x'));
-    ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+    passTheTitle(console, run);
     EXPECT_EQ(run.scoresFile, c.file);
-
-    run.playerName = "abc";
-    run.game.rows = 3;
-    run.game.score = 300;
-    pushAnswer(console, Key::plain('n'));
-    console.pushKey(Key::plain('x'));
-    runProgram(run, Step::HighScores);
-    EXPECT_EQ(console.textAt(1, 1, 21), "Thank you for playing");
+    endAQualifyingGame(console, run);
     if (c.file == ScoresFile::Readable) {
         EXPECT_EQ(run.exitStatus, 0) << run.exitMessage;
         const HighScoreTable saved = parseHighScores(*files.contents("trelk.his"));
