@@ -172,8 +172,10 @@ Step showHighScores(Run& run) {
     drawOutcome(console, place, game.rows, game.score);
     writeAt(console, 20, 5, 7, "Play again  (Y/N)?");
 
-    // Keys pressed in the last moments of play must not answer the question.
-    for (int i = 0; i < 15; ++i) console.readKey();
+    // Keys pressed in the last moments of play must not answer the question:
+    // all that still wait go (a PC's keyboard could hold 15 of them).
+    while (!console.readKey().isNone()) {
+    }
     for (;;) {
         const Key key = upperCased(waitForKey(console));
         if (key == kYes) return playAgain(run);

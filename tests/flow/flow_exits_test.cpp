@@ -41,6 +41,7 @@ void prepare(HeadlessRun& h, Setup setup) {
 
 std::vector<Key> afterTheDiscardedKeys(std::vector<Key> answer) {
     std::vector<Key> keys(15, Key::plain('y'));
+    keys.push_back(Key::none());  // then none waits
     keys.insert(keys.end(), answer.begin(), answer.end());
     return keys;
 }

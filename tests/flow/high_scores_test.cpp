@@ -191,12 +191,13 @@ TEST(EndOfGameScreen, AnEntryWithNoRowsOrNoScoreShowsNoNumbers) {
     EXPECT_EQ(h.console.textAt(7, 12, 69), "SCORE" + blanks(64));
 }
 
-TEST(EndOfGameScreen, TheFifteenWaitingKeysDoNotAnswer) {
+// As many as the terminal's type-ahead holds, past the 15 of a PC's keyboard.
+TEST(EndOfGameScreen, NoKeyStillWaitingFromTheGameAnswers) {
     HeadlessRun h;
     h.run.game.rows = 2;
     h.run.game.score = 90;
-    for (int i = 0; i < 15; ++i) h.console.pushKey(Key::plain(i % 2 ? 'y' : 'N'));
-    h.console.pushKeys({Key::extended(21), Key::plain('x'), Key::none(), Key::plain('y')});
+    for (int i = 0; i < 32; ++i) h.console.pushKey(Key::plain(i % 2 ? 'n' : 'N'));
+    h.console.pushKeys({Key::none(), Key::extended(21), Key::plain('x'), Key::none(), Key::plain('y')});
     EXPECT_EQ(showHighScores(h.run), Step::ReturningPlayerMenu);
     EXPECT_EQ(h.console.keysLeft(), 0u);
 }

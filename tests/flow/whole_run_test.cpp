@@ -50,10 +50,8 @@ public:
             return Key::plain('5');
         }
         if (screen_.textAt(20, 5, 18) == "Play again  (Y/N)?") {
-            if (discarded_ < 15) {  // keys still waiting from the game: they must not answer
-                ++discarded_;
-                return Key::plain('n');
-            }
+            // Keys still waiting from the game must not answer; then none waits.
+            if (discarded_ <= 15) return ++discarded_ <= 15 ? Key::plain('n') : Key::none();
             discarded_ = 0;
             ++gamesEnded;
             endings.push_back(HighScoreEntry{"AB", game_->rows, game_->score});

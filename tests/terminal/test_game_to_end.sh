@@ -86,10 +86,13 @@ wait_screen 28 "${stack[@]}"
 tl_keys Space
 # Block 10 rests on block 9 from its first row down, so its next automatic
 # drop may land it before a Space could; then block 11 ends the game at once.
-limit=$((SECONDS + TL_TIMEOUT))
+# The Space goes with a burst of Y's, more than a PC's keyboard could hold:
+# those still waiting when the game ends must not answer its question.
+limit=$((SECONDS + TL_TIMEOUT)) burst=0
 until [[ $(tl_row 1) == *"Trelk Top 10 Scorers"* ]]; do
     if [[ $(tl_text_at 4 50 12) == "Score: 1140 " ]]; then
-        tl_keys Space
+        tl_keys Space y y y y y y y y y y y y y y y y y y y y y y y y
+        burst=1
         break
     fi
     ((SECONDS <= limit)) || tl_fail "block 10 never came"
@@ -98,6 +101,10 @@ done
 
 tl_wait_row 1 "Trelk Top 10 Scorers"
 tl_wait_row 20 "Play again  (Y/N)?"
+if ((burst)); then
+    tl_wait_keys_read
+    [[ $(tl_row 20) == *"Play again  (Y/N)?"* ]] || tl_fail "keys typed during play answered the question"
+fi
 expect_row() {
     [[ $(tl_row "$1") == "$2" ]] || tl_fail "row $1 reads \"$(tl_row "$1")\", expected \"$2\""
 }
