@@ -310,8 +310,10 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     const std::filesystem::path target = resolve(name);
     const std::string targetName = target.filename().string();
 
-    // A file that is replaced keeps its permissions; a new one gets the
-    // ordinary ones (the open mode under the process's umask).
+    // A file that is replaced keeps its permissions, and its owner and group
+    // as far as this process may give them (a table shared by a group stays
+    // the group's); a new one gets the ordinary ones (the open mode under the
+    // process's umask).
     std::optional<mode_t> keptMode;
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
@@ -347,6 +349,12 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
         return failed(error);
     };
 
+    if (keptMode && ::fchown(file.get(), status.st_uid, status.st_gid) != 0) {
+        // Not allowed to give the file away: the group at least, where this
+        // user is in it; otherwise the new file stays this user's.
+        [[maybe_unused]] const int groupOnly = ::fchown(file.get(), static_cast<uid_t>(-1), status.st_gid);
+    }
+    // After the owner: a change of owner clears the set-ID bits.
     int error = keptMode && ::fchmod(file.get(), *keptMode) != 0 ? errno : 0;
     if (error == 0) error = writeAll(file.get(), bytes);
     if (error == 0 && ::fsync(file.get()) != 0) error = errno;

@@ -231,6 +231,22 @@ TEST_F(DirectoryFiles, ReplaceOverwritesTheExistingVariantWhole) {
     EXPECT_EQ(permissions("trelk.his"), 0600u);               // kept
 }
 
+// As root here: another user's file, in another group, stays theirs.
+TEST_F(DirectoryFiles, ReplaceKeepsTheOwnerAndGroupItMayGive) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    put("trelk.HIS", "old");
+    ASSERT_EQ(::chown((dir / "trelk.HIS").c_str(), 4321, 8765), 0);
+    ::chmod((dir / "trelk.HIS").c_str(), 02660);
+    DirectoryFileStore store(dir);
+    ASSERT_TRUE(store.replace("trelk.HIS", "new").ok);
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "trelk.HIS").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 8765u);
+    EXPECT_EQ(status.st_mode & 07777, 02660u);
+    EXPECT_EQ(contents("trelk.HIS"), "new");
+}
+
 // Without write permission for anyone the file is protected, for root too.
 TEST_F(DirectoryFiles, AWriteProtectedFileIsKept) {
     put("AB.CFG", "old");
