@@ -30,12 +30,14 @@ for round in 1 2 3 4 5 6; do
     tl_type "$round"
     tl_wait_keys_read
     tl_keys C-z
+    # The shell's "Stopped" may go to the game's second screen and vanish
+    # with it: the game's own state tells.
     limit=$((SECONDS + TL_TIMEOUT))
-    until [[ $(tl_capture) == *Stopped* ]]; do
-        ((SECONDS <= limit)) || tl_fail "round $round: the shell never saw the job stop"
+    until [[ $(game_state "$pid") == T ]]; do
+        ((SECONDS <= limit)) || tl_fail "round $round: the game did not stop"
         sleep 0.05
     done
-    [[ $(game_state "$pid") == T ]] || tl_fail "round $round: the game did not stop"
+    sleep 0.2  # for the shell to take the terminal back
     tl_tmux send-keys -t trelk -l fg
     tl_keys Enter
     tl_wait_row 12 "Enter your initials?"
