@@ -109,15 +109,20 @@ enum class SelectionEnd { Enter, Esc };
 // that read a key skips the last two pauses so the answer comes at once,
 // except a Space that selected a piece, which empties the key (it is also
 // what keeps that Space from clearing the piece again in the same pass).
+// The first pause goes too in that pass and the next: a move takes effect
+// only in the next pass, and the two pauses before its selector shows would
+// keep an arrow's answer half a second away.
 SelectionEnd runSelector(Console& console, PieceSelection& selection) {
     int selectorRow = 1;
     int selectorColumn = 1;
     Key key = Key::none();
+    bool keyLastPass = false;
     while (key != keys::enter) {
         const int piece = pieceAt(selectorRow, selectorColumn);
         key = console.readKey();
         drawMark(console, selection, piece);
-        console.pause(Pause::Blink);
+        if (key.isNone() && !keyLastPass) console.pause(Pause::Blink);
+        keyLastPass = !key.isNone();
         if (key == keys::esc) return SelectionEnd::Esc;
 
         if (key == keys::up && selectorRow > 1) --selectorRow;

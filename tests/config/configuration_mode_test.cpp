@@ -167,9 +167,9 @@ TEST(ConfigurationScreen, TheSelectorBlinksMarkSelectorMarkWhileNoKeyIsPressed) 
               ConfigurationOutcome::Quit);
 
     const std::vector<BlinkFrame>& frames = recorder.frames();
-    ASSERT_EQ(frames.size(), 7u);  // three for each idle pass, one for Esc
-    const unsigned char codes[] = {kCheck, kShade, kCheck, kCheck, kShade, kCheck, kCheck};
-    const int colours[] = {9, 14, 9, 9, 14, 9, 9};
+    ASSERT_EQ(frames.size(), 6u);  // three for each idle pass; Esc is answered at once
+    const unsigned char codes[] = {kCheck, kShade, kCheck, kCheck, kShade, kCheck};
+    const int colours[] = {9, 14, 9, 9, 14, 9};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].code, codes[i]) << "pause " << i;
         EXPECT_EQ(frames[i].colour, colours[i]) << "pause " << i;
@@ -178,17 +178,17 @@ TEST(ConfigurationScreen, TheSelectorBlinksMarkSelectorMarkWhileNoKeyIsPressed) 
     EXPECT_EQ(mode.console.colour(), 9);           // the farewell starts in light blue
 }
 
-TEST(ConfigurationScreen, AKeyCutsThePassShortAndTheSelectorMovesOnTheNextPass) {
+TEST(ConfigurationScreen, AnArrowIsAnsweredAtOnceWithTheSelectorWhereItWent) {
     ModeRun mode;
-    mode.console.pushKeys({keys::right, Key::none(), keys::esc});
+    mode.console.pushKeys({keys::right, Key::none(), Key::none(), keys::esc});
     BlinkRecorder recorder(mode.console, 1);
     configurationMode(recorder, mode.files, mode.configuration, "ab", mode.selectedCount);
 
-    // The Right pass pauses once, with its selector drawn and gone again by
-    // the next pause; the idle pass then blinks on piece 2.
+    // The Right pass does not pause, and the idle pass after it shows the
+    // selector on piece 2 first; the next idle pass blinks there as usual.
     std::vector<int> selectorPieces;
     for (const BlinkFrame& frame : recorder.frames()) selectorPieces.push_back(frame.selectorPiece);
-    EXPECT_EQ(selectorPieces, (std::vector<int>{0, 0, 2, 0, 0}));
+    EXPECT_EQ(selectorPieces, (std::vector<int>{2, 0, 0, 2, 0}));
     // The cell the selector left shows its mark again.
     EXPECT_EQ(mode.console.codeAt(2, 2), ' ');
     EXPECT_EQ(mode.console.colourAt(2, 2), 9);
@@ -243,12 +243,11 @@ TEST(ConfigurationScreen, SpaceTogglesOncePerKeyAndShowsTheMarkAtOnce) {
     EXPECT_EQ(mode.console.codeAt(2, 2), kCheck);
     EXPECT_EQ(mode.console.codeAt(2, 12), ' ');
 
-    // A Space that selects pauses like an idle pass (the new check mark is
-    // the last thing shown); one that clears does not.
+    // A Space that selects pauses on the selector and on the new check mark,
+    // as an idle pass ends; one that clears does not pause at all.
     std::vector<unsigned char> piece1;
-    for (std::size_t i = 0; i < 7; ++i) piece1.push_back(recorder.frames()[i].code);
-    EXPECT_EQ(piece1, (std::vector<unsigned char>{' ', kShade, kCheck, kCheck, ' ', kShade, kCheck}));
-    EXPECT_EQ(recorder.frames().size(), 3u + 1 + 3 + 1 + 1 + 1);
+    for (const BlinkFrame& frame : recorder.frames()) piece1.push_back(frame.code);
+    EXPECT_EQ(piece1, (std::vector<unsigned char>{kShade, kCheck, kShade, kCheck}));
 }
 
 TEST(ConfigurationScreen, AFlagOtherThanZeroOrOneShowsBlankAndSpaceSelectsIt) {
