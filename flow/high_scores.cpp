@@ -66,6 +66,23 @@ std::optional<HighScoreEntry> placeFrom(const std::vector<std::string>& lines, i
     return HighScoreEntry{*name, *rows, *score};
 }
 
+// The table the lines hold, in its order; nullopt when not one place of
+// them could be read.
+std::optional<HighScoreTable> placesFromLines(const std::vector<std::string>& lines) {
+    HighScoreTable table = emptyHighScoreTable();
+    bool anyPlace = false;
+    for (int place = 1; place <= kPlaces; ++place) {
+        if (const std::optional<HighScoreEntry> entry = placeFrom(lines, place)) {
+            table[place - 1] = *entry;
+            anyPlace = true;
+        }
+    }
+    if (!anyPlace) return std::nullopt;
+    std::stable_sort(table.begin(), table.end(),
+                     [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; });
+    return table;
+}
+
 void drawTable(Console& console, const HighScoreTable& table) {
     writeAt(console, 1, 29, 15, "Trelk Top 10 Scorers");
     writeAt(console, 5, 5, 14, "Rank");
@@ -115,11 +132,7 @@ HighScoreTable emptyHighScoreTable() { return HighScoreTable{}; }
 HighScoreTable parseHighScores(std::string_view fileText) { return highScoresFromLines(splitLines(fileText, kScoresLines)); }
 
 HighScoreTable highScoresFromLines(const std::vector<std::string>& lines) {
-    HighScoreTable table = emptyHighScoreTable();
-    for (int place = 1; place <= kPlaces; ++place) table[place - 1] = placeFrom(lines, place).value_or(HighScoreEntry{});
-    std::stable_sort(table.begin(), table.end(),
-                     [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; });
-    return table;
+    return placesFromLines(lines).value_or(emptyHighScoreTable());
 }
 
 std::string highScoresFileText(const HighScoreTable& table) {
@@ -138,10 +151,9 @@ LoadedHighScores loadHighScores(FileStore& files) {
     if (!lines) return {emptyHighScoreTable(), ScoresFile::Unreadable};
     // Not one place: some other file under the table's name, or a table
     // damaged past reading; either way not the game's to write over.
-    bool anyPlace = false;
-    for (int place = 1; place <= kPlaces && !anyPlace; ++place) anyPlace = placeFrom(*lines, place).has_value();
-    if (!anyPlace) return {emptyHighScoreTable(), ScoresFile::NoPlace};
-    return {highScoresFromLines(*lines), ScoresFile::Readable};
+    const std::optional<HighScoreTable> table = placesFromLines(*lines);
+    if (!table) return {emptyHighScoreTable(), ScoresFile::NoPlace};
+    return {*table, ScoresFile::Readable};
 }
 
 std::optional<int> placeFor(const HighScoreTable& table, float rows, float score) {

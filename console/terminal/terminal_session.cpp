@@ -24,7 +24,6 @@
 namespace trelk {
 namespace {
 
-
 // Sleeps until the keyboard has input (true) or the time is up; a caught
 // signal does not cut the wait short.
 bool inputWithin(int timeoutMs) {
