@@ -3,8 +3,8 @@
 
   bench/ptybench.py --trelk BINARY --floor FLOOR [OPTIONS]      (bench/run.sh builds both)
 
-Every session runs in a fresh 80x25 pseudo-terminal (TERM=xterm-256color,
-LANG=C.UTF-8) with a new empty directory under /tmp as working directory and
+Every session runs in a fresh 80x25 pseudo-terminal (TERM=xterm-256color
+unless --term names another, LANG=C.UTF-8) with a new empty directory under /tmp as working directory and
 HOME, and in a new session whose processes are all counted and, at the end,
 all killed by pid. Output is read at once into a screen model (pyte) that
 answers terminal queries; the driver waits for the texts it expects on the
@@ -535,7 +535,7 @@ def screen_check(r, phase):
 
 def run_session(kind, argv, extra_env, opt, label):
     cwd = tempfile.mkdtemp(prefix='ptybench-run-', dir='/tmp')
-    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'TERM': 'xterm-256color', 'LANG': 'C.UTF-8',
+    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'TERM': opt.term, 'LANG': 'C.UTF-8',
            'HOME': cwd, 'USER': os.environ.get('USER', 'root'), 'LOGNAME': os.environ.get('LOGNAME', 'root'),
            **extra_env}
     if kind == 'fast':
@@ -671,6 +671,8 @@ def main(argv):
     p.add_argument('--quiet-ms', type=float, default=200, help='silence that ends start-up')
     p.add_argument('--starts', type=int, default=15,
                    help='starts a rep timed for the start figures (0: the one of the medium session)')
+    p.add_argument('--term', default='xterm-256color',
+                   help='the terminal type of every session (tmux-256color: as inside tmux)')
     p.add_argument('--timeout', type=float, default=10, help='s to wait for an expected screen')
     p.add_argument('--json', metavar='FILE', help='write every session and the summary')
     p.add_argument('--markdown', metavar='FILE', help='write the table to FILE too')
@@ -695,7 +697,7 @@ def main(argv):
         os.makedirs(opt.screens, exist_ok=True)
     meta = {**machine(), 'argv': sys.argv, 'trelk': opt.trelk and os.path.abspath(opt.trelk), 'other': opt.other,
             **{k: getattr(opt, k) for k in ('reps', 'seconds', 'fast_seconds', 'lat_n', 'settle', 'quiet_ms',
-                                            'starts')}}
+                                            'starts', 'term')}}
     columns, sessions = {n: [] for n in names}, {n: [] for n in names}
     for rep in range(opt.reps):
         for i in range(len(names)):
@@ -718,7 +720,8 @@ def main(argv):
     meta['loadavg_after'] = read('/proc/loadavg').split()[:3]
     text, verdicts = table(columns, opt.reps)
     head = (f"ptybench {meta['date']}: {meta['nproc']} CPUs ({meta['cpu']}), kernel {meta['kernel']}, "
-            f"{meta['mem_gib']} GiB; {COLS}x{ROWS}, idle {opt.seconds:g} s (Fast 9: {opt.fast_seconds:g} s), "
+            f"{meta['mem_gib']} GiB; {COLS}x{ROWS} TERM={opt.term}, "
+            f"idle {opt.seconds:g} s (Fast 9: {opt.fast_seconds:g} s), "
             f"{opt.reps} reps, {opt.lat_n} presses a session, "
             f"{opt.starts or 1} start{'s' if opt.starts != 1 else ''} a rep; median (min–max); load "
             f"{' '.join(meta['loadavg_before'])} before, {' '.join(meta['loadavg_after'])} after\n\n")

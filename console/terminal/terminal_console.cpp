@@ -41,12 +41,12 @@ constexpr std::size_t kReadSize = 4096;
 
 
 // The picture written straight from the screen model, for a UTF-8 terminal
-// with colours that keeps the background colour when it clears: only the
-// cells that differ from what the terminal shows, with the shortest cursor
-// move and only the colour changes the cells need. (Curses ends every update
-// by going back to plain colours and sets both colours at every change, which
-// costs more than the cells of a move themselves.) The terminal's strings
-// come from its description; on such a terminal curses never starts.
+// with colours: only the cells that differ from what the terminal shows, with
+// the shortest cursor move and only the colour changes the cells need.
+// (Curses ends every update by going back to plain colours and sets both
+// colours at every change, which costs more than the cells of a move
+// themselves.) The terminal's strings come from its description; on such a
+// terminal curses never starts.
 class DirectPicture {
 public:
     // Whether this terminal can be drawn on directly; where not, curses draws.
@@ -58,7 +58,7 @@ public:
         const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
         for (const char* needed : {"sgr0", "clear", "cup", "setaf", "setab"})
             if (terminalString(needed).empty()) return false;
-        return terminalHas("bce") && !wrapsEarly && (colours >= 16 || !terminalString("bold").empty());
+        return !wrapsEarly && (colours >= 16 || !terminalString("bold").empty());
     }
 
     // Only for a terminal that suits().
@@ -75,6 +75,7 @@ public:
         p.setaf_ = terminalString("setaf");
         p.setab_ = terminalString("setab");
         p.cuf_ = terminalString("cuf");
+        p.clearsToPaper_ = terminalHas("bce");
         p.blackPaper_ = terminalParameterised(p.setab_, 0);
         for (int colour = 0; colour < 16; ++colour) {
             p.colours_[colour] = terminalColourFor(colour, colours);
@@ -83,19 +84,33 @@ public:
         return picture;
     }
 
-    // The whole terminal, `columns` wide, cleared to black after `setUp`
-    // (what takes the terminal for the game, if that is due), the picture
-    // (if it fits) to be drawn in full by the next render.
-    void clearAll(const std::string& setUp, int columns) {
+    // The whole terminal, `lines` by `columns`, cleared to black after
+    // `setUp` (what takes the terminal for the game, if that is due), the
+    // picture (if it fits) to be drawn in full by the next render.
+    void clearAll(const std::string& setUp, int lines, int columns) {
         columns_ = columns;
         pending_ += setUp;
         pending_ += sgr0_;
         pending_ += blackPaper_;
         pending_ += ink_[7];
         pen_ = Pen{colours_[7].foreground, colours_[7].bold};
-        pending_ += clear_;
-        cursorLine_ = 0;
-        cursorColumn_ = 0;
+        if (clearsToPaper_) {
+            pending_ += clear_;
+            cursorLine_ = 0;
+            cursorColumn_ = 0;
+        } else {
+            // A terminal that clears to its own background (tmux, screen)
+            // would leave the blanks in whatever colour that is, and the
+            // picture draws only what differs from black: every cell is
+            // written black instead, line by line in case the margin does
+            // not wrap.
+            const std::string blanks(static_cast<std::size_t>(columns), ' ');
+            for (int line = 0; line < lines; ++line) {
+                pending_ += parameterised(cup_, line, 0);
+                pending_ += blanks;
+            }
+            cursorLine_ = cursorColumn_ = -1;
+        }
         for (auto& row : shown_) row.fill(Cell{});
         cursorShown_ = -1;
     }
@@ -261,6 +276,7 @@ private:
     }
 
     std::string sgr0_, bold_, civis_, cnorm_, clear_, cup_, setaf_, setab_, cuf_;
+    bool clearsToPaper_ = false;  // clearing fills with the background colour set
     std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
     std::array<TerminalColour, 16> colours_{};
     // The colour changes, made once: setaf for each colour, setab black.
@@ -423,7 +439,7 @@ struct TerminalConsole::Display {
     void start(ScreenModel& screen) {
         placement = placementFor(session.height(), session.width());
         if (!direct || !placement.fits) return redraw(screen);
-        direct->clearAll(session.takeSetUpText(), session.width());
+        direct->clearAll(session.takeSetUpText(), session.height(), session.width());
         screen.markAllDirty();
     }
 
@@ -433,7 +449,7 @@ struct TerminalConsole::Display {
         const int columns = session.width();
         placement = placementFor(lines, columns);
         if (direct) {
-            direct->clearAll(session.takeSetUpText(), columns);
+            direct->clearAll(session.takeSetUpText(), lines, columns);
         } else {
             werase(stdscr);
             clearok(curscr, TRUE);

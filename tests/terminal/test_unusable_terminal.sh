@@ -27,9 +27,10 @@ run_case - "" "TERM is not set"
 run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
 # With the descriptors used up, the terminal type is not to blame: the game
 # says so before it takes the screen, whether it draws itself (xterm) or
-# through curses (screen, whose description reads again for curses).
+# through curses (a VT100, without colours, whose description curses reads
+# again).
 for limit in 5 6; do
     run_case xterm-256color "" "Trelk cannot open its files: Too many open files" "ulimit -n $limit"
-    run_case screen "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
+    run_case vt100 "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
 done
 echo PASS
