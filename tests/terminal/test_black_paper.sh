@@ -1,9 +1,9 @@
 # Every cell of the game's screen is black, the margins around the picture
-# on a larger terminal too, whether the terminal's clear fills with the
-# background colour set (xterm) or with its own background (tmux, screen):
-# everything the program writes from its start is read by a model of a
-# terminal that clears as its description says, whose text must match the
-# pane's. Moves in play must stay small on each of them.
+# on a larger terminal and after a resize too, whether the terminal's clear
+# fills with the background colour set (xterm) or with its own background
+# (tmux, screen): everything the program writes from its start is read by a
+# model of a terminal that clears as its description says, whose text must
+# match the pane's. Moves in play must stay small on each of them.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 output=$TL_DIR/output.bin
@@ -52,6 +52,11 @@ for term in tmux-256color screen xterm-256color; do
     TL_WIDTH=90 TL_HEIGHT=28 TL_TERM=$term start_recorded
     tl_wait_row 13 "-Press Any Key to Begin-"
     expect_black "$term" 90 28 "the title on 90x28"
+    # Grown, it is all drawn again: the model takes the larger size from the
+    # start, which what came before the resize fits in.
+    tl_resize 100 30
+    tl_wait_row 14 "-Press Any Key to Begin-"
+    expect_black "$term" 100 30 "the title grown to 100x30"
     tl_stop
 
     TL_TERM=$term start_recorded
