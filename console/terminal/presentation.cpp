@@ -21,6 +21,11 @@ TerminalColour terminalColourFor(int pcColour, int terminalColours) {
     return {base, true};
 }
 
+int paletteColours(int colours, bool directColour, int indexed) {
+    if (!directColour) return colours;
+    return std::min(colours, indexed > 0 ? indexed : 8);
+}
+
 Placement placementFor(int lines, int columns) {
     Placement placement;
     if (columns < kScreenColumns || lines < kMinimumRows) return placement;

@@ -12,6 +12,12 @@ struct TerminalColour {
 };
 TerminalColour terminalColourFor(int pcColour, int terminalColours);
 
+// How many of the terminal's colour numbers name colours of its palette. A
+// direct-colour terminal (one with the RGB capability) takes every number
+// past its first `indexed` ones (8 unless given) as a red-green-blue value:
+// its colour 15 is a blue barely lighter than black, not white.
+int paletteColours(int colours, bool directColour, int indexed);
+
 // Rows 1 to 24 hold everything any screen draws, so 80x24 is enough; from
 // 80x25 on the whole picture shows, centred on larger terminals.
 struct Placement {

@@ -37,6 +37,14 @@ constexpr int kEmptyWakesBeforeHangup = 100;
 // A paste is read this much at a time, and only until the type-ahead is full.
 constexpr std::size_t kReadSize = 4096;
 
+// The colours of the terminal's palette, as paletteColours() counts them
+// from its description (RGB may be given as a flag, a number or a string).
+int terminalPaletteColours() {
+    const bool directColour = terminalHas("RGB") || tigetnum(const_cast<char*>("RGB")) > 0 ||
+                              !terminalString("RGB").empty();
+    return paletteColours(tigetnum(const_cast<char*>("colors")), directColour, tigetnum(const_cast<char*>("CO")));
+}
+
 }  // namespace
 
 
@@ -51,7 +59,7 @@ class DirectPicture {
 public:
     // Whether this terminal can be drawn on directly; where not, curses draws.
     static bool suits(bool utf8) {
-        const int colours = tigetnum(const_cast<char*>("colors"));
+        const int colours = terminalPaletteColours();
         if (!utf8 || colours <= 0 || tigetnum(const_cast<char*>("pairs")) < kPairsNeeded) return false;
         // A terminal that wraps at once after the last column would scroll
         // when the picture's bottom right cell is written.
@@ -63,7 +71,7 @@ public:
 
     // Only for a terminal that suits().
     static std::unique_ptr<DirectPicture> forThisTerminal() {
-        const int colours = tigetnum(const_cast<char*>("colors"));
+        const int colours = terminalPaletteColours();
         auto picture = std::make_unique<DirectPicture>();
         DirectPicture& p = *picture;
         p.sgr0_ = terminalString("sgr0");
@@ -328,8 +336,9 @@ struct TerminalConsole::Display {
             return;
         }
         colourful = has_colors() && start_color() == OK && COLOR_PAIRS >= kPairsNeeded;
+        const int palette = colourful ? terminalPaletteColours() : 0;
         for (int colour = 0; colour < 16; ++colour) {
-            const TerminalColour terminal = terminalColourFor(colour, colourful ? COLORS : 0);
+            const TerminalColour terminal = terminalColourFor(colour, palette);
             attributes[colour] = terminal.bold ? A_BOLD : A_NORMAL;
             pairs[colour] = 0;
             if (colourful) {

@@ -30,6 +30,30 @@ TEST(TerminalColours, BrightColoursAreBoldOnEightColours) {
     EXPECT_TRUE(terminalColourFor(15, 0).bold);
 }
 
+struct PaletteCase {
+    const char* name;
+    int colours;
+    bool directColour;
+    int indexed;
+    int palette;
+};
+
+class PaletteColours : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(PaletteColours, CountOnlyThePalettesNumbers) {
+    const PaletteCase& c = GetParam();
+    EXPECT_EQ(paletteColours(c.colours, c.directColour, c.indexed), c.palette);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PaletteColours, ::testing::Values(
+    PaletteCase{"Indexed256", 256, false, -1, 256},
+    PaletteCase{"Indexed8", 8, false, -1, 8},
+    PaletteCase{"NoColours", -1, false, -1, -1},
+    PaletteCase{"DirectWithoutCountHasEight", 0x1000000, true, -1, 8},
+    PaletteCase{"DirectWithSixteen", 0x1000000, true, 16, 16},
+    PaletteCase{"DirectCountPastItsColours", 8, true, 256, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PlacementCase {
     const char* name;
     int lines, columns;
