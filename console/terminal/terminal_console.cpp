@@ -85,10 +85,7 @@ public:
         p.cuf_ = terminalString("cuf");
         p.clearsToPaper_ = terminalHas("bce");
         p.blackPaper_ = terminalParameterised(p.setab_, 0);
-        for (int colour = 0; colour < 16; ++colour) {
-            p.colours_[colour] = terminalColourFor(colour, colours);
-            p.ink_[colour] = terminalParameterised(p.setaf_, p.colours_[colour].foreground);
-        }
+        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, colours);
         return picture;
     }
 
@@ -100,7 +97,7 @@ public:
         pending_ += setUp;
         pending_ += sgr0_;
         pending_ += blackPaper_;
-        pending_ += ink_[7];
+        pending_ += ink(7);
         pen_ = Pen{colours_[7].foreground, colours_[7].bold};
         if (clearsToPaper_) {
             pending_ += clear_;
@@ -261,6 +258,12 @@ private:
         cursorColumn_ = column;
     }
 
+    const std::string& ink(int colour) {
+        std::string& made = ink_[colour];
+        if (made.empty()) made = terminalParameterised(setaf_, colours_[colour].foreground);
+        return made;
+    }
+
     void put(const Cell& cell, const std::array<wchar_t, 256>& glyphs, int column) {
         if (!drawsWithPen(cell)) {
             const int colour = cell.colour == 0 ? 7 : cell.colour;
@@ -271,7 +274,7 @@ private:
                 pen_ = Pen{-1, false};
             }
             if (wanted.bold && !pen_.bold) pending_ += bold_;
-            if (wanted.foreground != pen_.foreground) pending_ += ink_[colour];
+            if (wanted.foreground != pen_.foreground) pending_ += ink(colour);
             pen_ = Pen{wanted.foreground, wanted.bold};
         }
         appendGlyph(pending_, cell, glyphs);
@@ -287,7 +290,9 @@ private:
     bool clearsToPaper_ = false;  // clearing fills with the background colour set
     std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
     std::array<TerminalColour, 16> colours_{};
-    // The colour changes, made once: setaf for each colour, setab black.
+    // The colour changes, each made once: setaf for a colour when it is first
+    // drawn (the library's interpreter is the dearest part of the start, and
+    // a first picture uses few of the sixteen), setab black at once.
     std::array<std::string, 16> ink_;
     std::string blackPaper_;
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};

@@ -1,8 +1,8 @@
 #include "console/terminal/terminal_session.h"
 
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -507,11 +507,23 @@ bool terminalHas(const char* name) { return tigetflag(const_cast<char*>(name)) >
 
 std::optional<std::string> plainCursorMove(const std::string& capability, int first, int second) {
     // The library's interpreter, run anew for every move of a first picture,
-    // costs more than the rest of that picture.
-    if (capability == "\x1b[%i%p1%d;%p2%dH")
-        return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + 'H';
-    if (capability == "\x1b[%p1%dC") return "\x1b[" + std::to_string(first) + 'C';
-    return std::nullopt;
+    // costs more than the rest of that picture; the numbers are written in
+    // place, as a first picture makes a hundred of these.
+    char text[2 + 2 * 12] = {'\x1b', '['};
+    char* at = text + 2;
+    const auto number = [&](int value, char after) {
+        at = std::to_chars(at, std::end(text) - 1, value).ptr;
+        *at++ = after;
+    };
+    if (capability == "\x1b[%i%p1%d;%p2%dH") {
+        number(first + 1, ';');
+        number(second + 1, 'H');
+    } else if (capability == "\x1b[%p1%dC") {
+        number(first, 'C');
+    } else {
+        return std::nullopt;
+    }
+    return std::string(text, at);
 }
 
 std::string terminalParameterised(const std::string& capability, int first, int second) {
