@@ -44,6 +44,7 @@ elseif(TRELK_SANITIZE)
   endif()
   set(TRELK_SANITIZER_ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/asan"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${TRELK_SANITIZER_REPORTS}/ubsan")
 endif()
 
