@@ -24,6 +24,13 @@ add_custom_command(OUTPUT trelk.6.gz
                    DEPENDS ${TRELK_MAN_PAGE}
                    COMMENT "Compressing the manual page")
 add_custom_target(trelk_man_page ALL DEPENDS trelk.6.gz)
+# The package's changelog, compressed the same way, as Debian keeps it.
+set(TRELK_CHANGELOG ${PROJECT_SOURCE_DIR}/data/changelog.Debian)
+add_custom_command(OUTPUT changelog.Debian.gz
+                   COMMAND ${TRELK_GZIP} -9 -n -c ${TRELK_CHANGELOG} > changelog.Debian.gz
+                   DEPENDS ${TRELK_CHANGELOG}
+                   COMMENT "Compressing the package's changelog")
+add_custom_target(trelk_changelog ALL DEPENDS changelog.Debian.gz)
 
 install(TARGETS trelk RUNTIME DESTINATION ${TRELK_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/trelk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -32,6 +39,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/trelk.desktop
 # The README shows docs/screenshot.svg; beside it, the link still works.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TRELK_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.svg DESTINATION ${TRELK_INSTALL_DOCDIR}/docs)
+# Whose the game and the libraries built into it are, and the package's
+# history, where Debian looks for them.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+        DESTINATION ${TRELK_INSTALL_DOCDIR})
 
 # The Debian package. Depends comes from the libraries the binary links
 # (dpkg-shlibdeps); the sound library is opened at run time only where a

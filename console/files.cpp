@@ -78,11 +78,13 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 // The name a temporary file takes beside the target when it must have one:
-// ".trelk.HIS.XXXXXX", six letters or digits in place of the Xs.
+// ".trelk.HIS.trelk-save-XXXXXX", six letters or digits in place of the Xs.
+// The marker keeps the clean-up of stale ones off the player's own hidden
+// files, such as a ".trelk.HIS.backup".
 constexpr std::string_view kTemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTemporarySuffix = 6;
 
-std::string temporaryPrefix(const std::string& targetName) { return "." + targetName + "."; }
+std::string temporaryPrefix(const std::string& targetName) { return "." + targetName + ".trelk-save-"; }
 
 // The target's name in any case, as the store sees names.
 bool isTemporaryOf(std::string_view entry, const std::string& targetName) {
@@ -331,11 +333,47 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     removeStaleTemporaries(targetName);
     forgetListing();
 
+    // The new file gets the old one's owner and mode, then the bytes, and
+    // reaches the disk.
+    const auto fill = [&](int fd) {
+        if (keptMode && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
+            // Not allowed to give the file away: the group at least, where this
+            // user is in it; otherwise the new file stays this user's.
+            [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+        }
+        // After the owner: a change of owner clears the set-ID bits.
+        int error = keptMode && ::fchmod(fd, *keptMode) != 0 ? errno : 0;
+        if (error == 0) error = writeAll(fd, bytes);
+        if (error == 0 && ::fsync(fd) != 0) error = errno;
+        return error;
+    };
+
     std::string temporary;  // the hidden name, while the file has one
+    bool inPlace = false;
     FileDescriptor file(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    const bool unnamed = file.get() >= 0;
-    if (!unnamed) {
-        if (!noUnnamedFiles(errno)) return failed(errno);
+    if (file.get() >= 0) {
+        if (const int error = fill(file.get()); error != 0) return failed(error);
+        int error = linkUnnamed(file.get(), dir.get(), targetName);
+        inPlace = error == 0;
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            temporary = freshTemporaryName(targetName);
+            error = linkUnnamed(file.get(), dir.get(), temporary);
+        }
+        if (error == EEXIST) return failed(error);
+        if (error != 0) {
+            // No way to name an unnamed file here (no /proc, and linking by
+            // descriptor is only for the privileged): the named way instead.
+            temporary.clear();
+            file.close();
+        }
+    } else if (!noUnnamedFiles(errno)) {
+        return failed(errno);
+    }
+    const auto fail = [&](int error) {
+        if (!temporary.empty()) ::unlinkat(dir.get(), temporary.c_str(), 0);
+        return failed(error);
+    };
+    if (file.get() < 0) {
         for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
             temporary = freshTemporaryName(targetName);
             file = FileDescriptor(::openat(dir.get(), temporary.c_str(),
@@ -343,39 +381,11 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
             if (file.get() < 0 && errno != EEXIST) return failed(errno);
         }
         if (file.get() < 0) return failed(EEXIST);
-    }
-    const auto fail = [&](int error) {
-        if (!temporary.empty()) ::unlinkat(dir.get(), temporary.c_str(), 0);
-        return failed(error);
-    };
-
-    if (keptMode && ::fchown(file.get(), status.st_uid, status.st_gid) != 0) {
-        // Not allowed to give the file away: the group at least, where this
-        // user is in it; otherwise the new file stays this user's.
-        [[maybe_unused]] const int groupOnly = ::fchown(file.get(), static_cast<uid_t>(-1), status.st_gid);
-    }
-    // After the owner: a change of owner clears the set-ID bits.
-    int error = keptMode && ::fchmod(file.get(), *keptMode) != 0 ? errno : 0;
-    if (error == 0) error = writeAll(file.get(), bytes);
-    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
-    if (error != 0) return fail(error);
-
-    bool inPlace = false;
-    if (unnamed) {
-        error = linkUnnamed(file.get(), dir.get(), targetName);
-        inPlace = error == 0;
-        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-            temporary = freshTemporaryName(targetName);
-            error = linkUnnamed(file.get(), dir.get(), temporary);
-        }
-        if (error != 0) {
-            temporary.clear();  // never linked
-            return fail(error);
-        }
+        if (const int error = fill(file.get()); error != 0) return fail(error);
     }
     // Write-back errors show up at close() on some file systems; the file
     // that already stands in place was synced before.
-    error = file.close();
+    const int error = file.close();
     if (error != 0 && !inPlace) return fail(error);
     if (!inPlace && ::renameat(dir.get(), temporary.c_str(), dir.get(), targetName.c_str()) != 0)
         return fail(errno);

@@ -624,7 +624,9 @@ void TerminalConsole::collectKeys() {
     }
 }
 
-void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
+std::chrono::steady_clock::duration TerminalConsole::waitUntil(
+    std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey) {
+    std::chrono::steady_clock::duration heldFor{};
     for (;;) {
         serviceEvents();
         display_->render(screen_);
@@ -632,20 +634,27 @@ void TerminalConsole::waitUntil(std::optional<std::chrono::steady_clock::time_po
             // A look that found nothing needs no second one: input that has
             // come since ends the wait below at once.
             if (!inputSeenEmpty_) collectKeys();
-            if (!typed_.empty()) return;
+            if (!typed_.empty()) return heldFor;
         }
-        // The game holds still while the terminal is too small to show it.
+        // The game holds still while the terminal is too small to show it:
+        // the time held does not count towards the deadline, so what was
+        // left of the wait when the terminal shrank is still left after.
         const bool held = endOnKey && !display_->placement.fits;
         // Without a deadline the sleep lasts until a key or a signal: the
         // signal handlers write to the wake pipe, so none is missed.
         int sleepMs = -1;
+        const auto now = std::chrono::steady_clock::now();
         if (deadline && !held) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= *deadline) return;
+            if (now >= *deadline) return heldFor;
             sleepMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
         }
         openSpeakerOnce();   // the screen is out: the sound card may start now
         const TerminalSession::Wake wake = session_->wait(sleepMs, endOnKey);
+        if (held) {
+            const auto stillFor = std::chrono::steady_clock::now() - now;
+            heldFor += stillFor;
+            if (deadline) *deadline += stillFor;
+        }
         inputSeenEmpty_ = endOnKey && wake == TerminalSession::Wake::Timeout;
         switch (wake) {
         case TerminalSession::Wake::Hangup:
@@ -724,13 +733,17 @@ void TerminalConsole::pause(Pause kind) {
     const auto now = std::chrono::steady_clock::now();
     switch (kind) {
     case Pause::KeyboardPass:
-        return waitUntil(now + kKeyboardPassPause, true);
+        waitUntil(now + kKeyboardPassPause, true);
+        return;
     case Pause::Blink:
-        return waitUntil(now + kBlinkPause, true);
+        waitUntil(now + kBlinkPause, true);
+        return;
     case Pause::TripleBonus:
-        return waitUntil(now + kTripleBonusPause, true);
+        waitUntil(now + kTripleBonusPause, true);
+        return;
     case Pause::UntilKey:
-        return waitUntil(std::nullopt, true);
+        waitUntil(std::nullopt, true);
+        return;
     }
 }
 
@@ -739,18 +752,16 @@ int TerminalConsole::idlePasses(int passes) {
     auto start = now;
     if (idleScheduleEnd_ && now - *idleScheduleEnd_ < kKeyboardPassPause) start = *idleScheduleEnd_;
     idleScheduleEnd_.reset();
-    // While the picture cannot be seen the game holds still: the wait lasts
-    // until the terminal is large enough again and stands for one pass, as a
-    // held pass always has.
-    if (!display_->placement.fits) passes = 1;
+    // While the picture cannot be seen the game holds still: the passes go
+    // by only while it is in view.
     const auto deadline = start + passes * kKeyboardPassPause;
-    waitUntil(deadline, true);
+    const auto held = waitUntil(deadline, true);
     if (typed_.empty()) {
-        idleScheduleEnd_ = deadline;
+        idleScheduleEnd_ = deadline + held;
         return passes;
     }
     // The key came during the pass in which this much time had gone by.
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = std::chrono::steady_clock::now() - start - held;
     const auto passed = (elapsed + kKeyboardPassPause - std::chrono::steady_clock::duration{1}) / kKeyboardPassPause;
     return static_cast<int>(std::clamp<decltype(passed)>(passed, 1, passes));
 }

@@ -69,8 +69,10 @@ private:
     void serviceEvents();
     void collectKeys();
     // Sleeps until the deadline (none: until a key); with endOnKey a waiting
-    // key ends it, else keys stay queued for later.
-    void waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnKey);
+    // key ends it, else keys stay queued for later. While the game holds
+    // still the deadline moves on with the clock; gives how long it held.
+    std::chrono::steady_clock::duration waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                                  bool endOnKey);
     void waitFor(std::chrono::milliseconds length);
     void openSpeakerOnce();
 

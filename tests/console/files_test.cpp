@@ -1,10 +1,13 @@
 #include "console/files.h"
 
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -178,21 +181,54 @@ TEST_F(DirectoryFiles, APlantedLinkIsNeverFollowedToMakeOrWriteAFile) {
     EXPECT_EQ(names(), (std::set<std::string>{"AB.cfg", "elsewhere", "trelk.HIS"}));
 }
 
-// What a killed save leaves (a hidden file of the target's name and six
-// letters or digits) goes at the next save of that file; nothing else does.
+// What a killed save leaves (a hidden file of the target's name, a marker
+// and six letters or digits) goes at the next save of that file; nothing
+// else does, the player's own hidden copies least of all.
 TEST_F(DirectoryFiles, TheNextSaveRemovesStaleTemporaryFiles) {
     put("trelk.HIS", "old");
-    for (const std::string name : {".trelk.HIS.a1B2c3", ".trelk.HIS.XXXXXX", ".AB.cfg.zzzzzz", ".trelk.HIS.a1B2c",
-                                   ".trelk.HIS.a1B2c3d", ".trelk.HIS.a1-2c3", "trelk.HIS.a1B2c3"})
-        put(name, "partial");
+    const std::set<std::string> kept{".AB.cfg.trelk-save-zzzzzz",     ".trelk.HIS.backup",
+                                     ".TRELK.HIS.saved1",             ".trelk.HIS.a1B2c3",
+                                     ".trelk.HIS.trelk-save-a1B2c",   ".trelk.HIS.trelk-save-a1B2c3d",
+                                     ".trelk.HIS.trelk-save-a1-2c3", "trelk.HIS.trelk-save-a1B2c3"};
+    for (const std::string& name : kept) put(name, "theirs");
+    for (const std::string name : {".trelk.HIS.trelk-save-a1B2c3", ".TRELK.his.trelk-save-XXXXXX"}) put(name, "partial");
     DirectoryFileStore store(dir);
     ASSERT_TRUE(store.replace("trelk.his", "new").ok);
-    EXPECT_EQ(names(), (std::set<std::string>{"trelk.HIS", ".AB.cfg.zzzzzz", ".trelk.HIS.a1B2c",
-                                              ".trelk.HIS.a1B2c3d", ".trelk.HIS.a1-2c3", "trelk.HIS.a1B2c3"}));
+    std::set<std::string> left = kept;
+    left.insert("trelk.HIS");
+    EXPECT_EQ(names(), left);
     EXPECT_EQ(contents("trelk.HIS"), "new");
+    EXPECT_EQ(contents(".trelk.HIS.backup"), "theirs");
     ASSERT_TRUE(store.replace("ab.cfg", "cfg").ok);
-    EXPECT_FALSE(fs::exists(dir / ".AB.cfg.zzzzzz"));
+    EXPECT_FALSE(fs::exists(dir / ".AB.cfg.trelk-save-zzzzzz"));
     EXPECT_EQ(contents("ab.cfg"), "cfg");
+}
+
+// Where an unnamed file cannot be given a name (no /proc mounted, and a
+// user without the right to link by descriptor) the save takes the named
+// way, for a new file and over an old one, and leaves no temporary file.
+TEST_F(DirectoryFiles, ReplaceWithoutProcSavesThroughAHiddenName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc takes root";
+    constexpr int kCannotSetUp = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::chown(dir.c_str(), kNobody, kNobody) != 0 ||
+            ::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(kCannotSetUp);
+        DirectoryFileStore store(dir);
+        const bool saved = store.replace("AB.CFG", "old").ok && store.replace("ab.cfg", "new").ok;
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+    EXPECT_EQ(names(), std::set<std::string>{"AB.CFG"});
+    EXPECT_EQ(contents("AB.CFG"), "new");
 }
 
 // The save lock is a flock on the directory: another process's lock on it

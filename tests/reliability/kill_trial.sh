@@ -28,7 +28,7 @@ export TRELK_SHIM_DELAY_US=${TRELK_SHIM_DELAY_US:-2000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/trelk-kill.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-temporaries() { find "$1" -maxdepth 1 -name '.*.??????' -type f | wc -l; }
+temporaries() { find "$1" -maxdepth 1 -name '.*.trelk-save-??????' -type f | wc -l; }
 
 status=0
 for save in scores config; do
@@ -44,7 +44,7 @@ for save in scores config; do
     for ((i = 0; i < kills; i++)); do
         # What a save would write now, worked out on a copy without delays.
         rm -rf "$work/expect" && cp -a "$dir" "$work/expect"
-        find "$work/expect" -maxdepth 1 -name '.*.??????' -delete
+        find "$work/expect" -maxdepth 1 -name '.*.trelk-save-??????' -delete
         "$driver" "$save" "$work/expect"
         before=$(temporaries "$dir")
         old=$(od -An -c "$dir/$file")

@@ -33,6 +33,7 @@ grep -qF '](docs/screenshot.svg)' "$stage/usr/share/doc/trelk/README.md" &&
 # Nothing else is installed: no test programs, no libraries, no headers.
 unexpected=$(cd "$stage" && find . -type f | sort | grep -vxF -e "./usr/$bindir/trelk" \
     -e ./usr/share/man/man6/trelk.6.gz -e ./usr/share/applications/trelk.desktop \
-    -e ./usr/share/doc/trelk/README.md -e ./usr/share/doc/trelk/docs/screenshot.svg || true)
+    -e ./usr/share/doc/trelk/README.md -e ./usr/share/doc/trelk/docs/screenshot.svg \
+    -e ./usr/share/doc/trelk/copyright -e ./usr/share/doc/trelk/changelog.Debian.gz || true)
 [[ -z $unexpected ]] || ship_fail "unexpected files installed: $unexpected"
 echo PASS

@@ -59,10 +59,22 @@ sort >"$SHIP_TMP/expected" <<LIST
 $binary
 ./usr/share/applications/trelk.desktop
 ./usr/share/doc/trelk/README.md
+./usr/share/doc/trelk/changelog.Debian.gz
+./usr/share/doc/trelk/copyright
 ./usr/share/doc/trelk/docs/screenshot.svg
 ./usr/share/man/man6/trelk.6.gz
 LIST
 diff "$SHIP_TMP/expected" "$SHIP_TMP/files" >&2 || ship_fail "the package's file list differs"
+# The changelog's newest entry is this package's version, and the copyright
+# file carries the notice of the terminal library built into the binary.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/changelog.Debian.gz | gzip -dc >"$SHIP_TMP/changelog"
+[[ $(head -n 1 "$SHIP_TMP/changelog") == "trelk ($(field Version)) "* ]] ||
+    ship_fail "the changelog's newest entry is not $(field Version): $(head -n 1 "$SHIP_TMP/changelog")"
+dpkg-parsechangelog -l "$SHIP_TMP/changelog" >/dev/null 2>"$SHIP_TMP/changelog.err" ||
+    ship_fail "the changelog does not parse: $(cat "$SHIP_TMP/changelog.err")"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright |
+    grep -qF "The above copyright notice and this permission notice shall be included" ||
+    ship_fail "the copyright file lacks the terminal library's notice"
 
 # A scratch root with its own dpkg database: install, check, remove.
 root=$SHIP_TMP/root admin=$SHIP_TMP/admin

@@ -48,4 +48,33 @@ tl_wait_row 4 "Score:"
 [[ $(tl_capture) != *"Thank you for playing"* ]] || tl_fail "a key typed while too small was taken"
 # Once in view again it goes on, and ends on its own.
 TL_TIMEOUT=60 tl_wait_row 20 "Play again  (Y/N)?"
+
+# Held still means the fall's clock stops too: what was left of the wait for
+# the next row when the terminal shrank is still left once it is back, so
+# the row does not fall the moment the picture returns. At Slow level 0 a
+# row falls every 1.19 s; the terminal shrinks right after one has fallen.
+tl_tmux kill-server
+rm -rf "$TL_DIR/work" "$TL_DIR/status" && mkdir "$TL_DIR/work"
+tl_write_config AB 011110111110000000000000 S S M
+tl_start
+tl_play_returning_game 0
+screen=$(tl_capture) fallen=$(tl_capture)
+limit=$((SECONDS + 5))
+while [[ $fallen == "$screen" ]]; do
+    ((SECONDS <= limit)) || tl_fail "no row fell at Slow level 0"
+    sleep 0.01
+    fallen=$(tl_capture)
+done
+tl_resize 60 20
+tl_wait_row 1 "this one is 60×20"
+sleep 3
+tl_resize 80 25
+tl_wait_row 4 "Score:"
+sleep 0.3
+[[ $(tl_capture) == "$fallen" ]] || tl_fail "the piece fell as soon as the terminal was large enough again"
+limit=$((SECONDS + 5))
+while [[ $(tl_capture) == "$fallen" ]]; do
+    ((SECONDS <= limit)) || tl_fail "the game did not go on once in view again"
+    sleep 0.05
+done
 echo PASS
