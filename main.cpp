@@ -1,8 +1,10 @@
 // The program: the real terminal and sound card, the current directory's
 // files and a clock-seeded random source, handed to the run of the game.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -21,11 +23,17 @@ int main(int argc, char** argv) {
         !answer.play) {
         std::fputs(answer.standardOutput.c_str(), stdout);
         std::fputs(answer.standardError.c_str(), stderr);
+        // An answer that could not be written (a full disk, a closed output)
+        // is no answer: said, and the status tells it.
+        if (std::ferror(stdout) || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "trelk: could not write the answer: %s\n", std::strerror(errno));
+            return 1;
+        }
         return answer.exitStatus;
     }
     try {
         trelk::TerminalConsole console(trelk::openSoundCard);
-        trelk::DirectoryFileStore files(".");
+        trelk::DirectoryFileStore files(".", trelk::TerminalConsole::interruptPending);
         trelk::SeededRandom random;
         trelk::Run run(console, random, files);
         trelk::runProgram(run);

@@ -109,6 +109,27 @@ std::string freshTemporaryName(const std::string& targetName) {
     return name;
 }
 
+// The directory takes no new file from this process (its permissions).
+bool refusesNewFiles(int error) { return error == EACCES || error == EPERM; }
+
+// A directory that takes no new file can still hold a file this process may
+// write, a table shared through its own permissions: the save writes it over
+// in place, in one write, then cuts it to the new length and syncs it. Not
+// atomic, as nothing can be without a new file, but never through a link and
+// never into anything but a regular file.
+WriteResult writeInPlace(int dirfd, const std::string& name, std::string_view bytes) {
+    FileDescriptor file(::openat(dirfd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return failed(errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return failed(errno);
+    if (!S_ISREG(status.st_mode)) return failed(EACCES);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (error == 0) error = file.close();
+    return error == 0 ? WriteResult{} : failed(error);
+}
+
 // The system lacks unnamed files there (an old kernel, a file system without
 // them): the named way is taken instead.
 bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
@@ -169,22 +190,32 @@ public:
         if (store_.lockDepth_++ > 0) return;
         store_.lockFd_ = ::open(store_.directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (store_.lockFd_ < 0) return;
+        // Signals break into the wait (their handlers do not restart calls):
+        // one that ends the program ends it, any other waits on.
         while (::flock(store_.lockFd_, LOCK_EX) != 0 && errno == EINTR) {
+            if (store_.stopWaiting_ && store_.stopWaiting_()) {
+                store_.lockInterrupted_ = true;
+                ::close(std::exchange(store_.lockFd_, -1));
+                return;
+            }
         }
     }
     ~DirectoryLock() override {
         assert(store_.lockDepth_ > 0);
-        if (--store_.lockDepth_ > 0 || store_.lockFd_ < 0) return;
-        ::close(std::exchange(store_.lockFd_, -1));  // closing releases the flock
+        if (--store_.lockDepth_ > 0) return;
+        store_.lockInterrupted_ = false;
+        if (store_.lockFd_ >= 0) ::close(std::exchange(store_.lockFd_, -1));  // closing releases the flock
     }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool interrupted() const override { return store_.lockInterrupted_; }
 
 private:
     DirectoryFileStore& store_;
 };
 
-DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
+DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory, StopWaiting stopWaiting)
+    : directory_(std::move(directory)), stopWaiting_(stopWaiting) {}
 
 DirectoryFileStore::~DirectoryFileStore() {
     assert(lockDepth_ == 0);
@@ -309,6 +340,7 @@ void DirectoryFileStore::removeStaleTemporaries(const std::string& targetName) c
 WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view bytes) {
     if (!isPlainName(name)) return failed(EINVAL);
     const DirectoryLock lock(*this);
+    if (lock.interrupted()) return failed(EINTR);
     const std::filesystem::path target = resolve(name);
     const std::string targetName = target.filename().string();
 
@@ -366,6 +398,8 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
             temporary.clear();
             file.close();
         }
+    } else if (keptMode && refusesNewFiles(errno)) {
+        return writeInPlace(dir.get(), targetName, bytes);
     } else if (!noUnnamedFiles(errno)) {
         return failed(errno);
     }
@@ -378,7 +412,10 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
             temporary = freshTemporaryName(targetName);
             file = FileDescriptor(::openat(dir.get(), temporary.c_str(),
                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (file.get() < 0 && errno != EEXIST) return failed(errno);
+            if (file.get() < 0 && errno != EEXIST) {
+                if (keptMode && refusesNewFiles(errno)) return writeInPlace(dir.get(), targetName, bytes);
+                return failed(errno);
+            }
         }
         if (file.get() < 0) return failed(EEXIST);
         if (const int error = fill(file.get()); error != 0) return fail(error);

@@ -61,18 +61,21 @@ public:
     virtual std::optional<std::string> read(std::string_view name, std::size_t maxBytes) = 0;
     // The file's lines within the limits; nullopt when it cannot be read.
     virtual std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) = 0;
-    // Replaces the file whole and atomically: on failure the old file is
-    // left exactly as it was.
+    // Replaces the file whole, and atomically (on failure the old file is
+    // left exactly as it was) wherever the directory takes a new file.
     virtual WriteResult replace(std::string_view name, std::string_view bytes) = 0;
 
     // Holds every other run's saves in this store off until the returned
     // value is destroyed, so that a read, a change and a replace made under
     // it cannot lose what another run wrote meanwhile. It waits for a run
     // that holds it; when it cannot be taken at all the work goes on
-    // unserialized, and the replace reports what is wrong.
+    // unserialized, and the replace reports what is wrong. A signal that
+    // ends the program ends the wait: the lock is then interrupted, and
+    // nothing is to be saved under it.
     class Lock {
     public:
         virtual ~Lock() = default;
+        virtual bool interrupted() const { return false; }
     };
     virtual std::unique_ptr<Lock> lockForSaving() = 0;
 };
@@ -81,15 +84,20 @@ public:
 //
 // A new file is only ever made with O_EXCL and O_NOFOLLOW, so a link planted
 // under one of the game's names never makes a file where it points. New
-// contents are written to an unnamed file (a hidden ".<name>.XXXXXX" one
-// where the file system has none) that reaches the disk before it takes the
-// name, and a symbolic link under the name is replaced, never written
-// through. Saves lock the directory itself (flock on it): a lock on the file
-// would be lost with the file it replaces, and a lock file would be one more
-// name to plant a link under.
+// contents are written to an unnamed file (a hidden
+// ".<name>.trelk-save-XXXXXX" one where that cannot be) that reaches the disk
+// before it takes the name, and a symbolic link under the name is replaced,
+// never written through. Only a directory that takes no new file, holding a
+// file that may be written, has the file written over in place. Saves lock
+// the directory itself (flock on it): a lock on the file would be lost with
+// the file it replaces, and a lock file would be one more name to plant a
+// link under.
 class DirectoryFileStore final : public FileStore {
 public:
-    explicit DirectoryFileStore(std::filesystem::path directory);
+    // stopWaiting, asked whenever a signal breaks into the wait for the save
+    // lock, tells that the signal ends the program.
+    using StopWaiting = bool (*)();
+    explicit DirectoryFileStore(std::filesystem::path directory, StopWaiting stopWaiting = nullptr);
     ~DirectoryFileStore() override;
     bool existsWithData(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
@@ -112,11 +120,13 @@ private:
     void removeStaleTemporaries(const std::string& targetName) const;
 
     std::filesystem::path directory_;
+    StopWaiting stopWaiting_;
     // Lower-cased name to the names of the directory that lower-case to it.
     mutable std::map<std::string, std::set<std::string>> listing_;
     mutable bool listed_ = false;
     int lockFd_ = -1;    // the directory, open while the save lock is held
     int lockDepth_ = 0;  // a save inside a held lock does not lock again
+    bool lockInterrupted_ = false;  // the outermost lock's wait was ended by a signal
 };
 
 // Files in memory, for tests that must make a write fail.

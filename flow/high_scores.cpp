@@ -217,6 +217,9 @@ void saveHighScores(Run& run) {
     // it now, by the same rules as at the end of each game. With no other
     // save in between this is the table the run has shown.
     const std::unique_ptr<FileStore::Lock> lock = run.files.lockForSaving();
+    // The program is ending by a signal: nothing is saved on that way out,
+    // and the console ends the run at its next call.
+    if (lock->interrupted()) return;
     const LoadedHighScores current = loadHighScores(run.files);
     if (current.file != ScoresFile::Readable) return keptBecause(current.file, "before saving");
     HighScoreTable table = current.table;

@@ -560,6 +560,8 @@ void TerminalConsole::openSpeakerOnce() {
     speaker_ = openSpeaker_ ? openSpeaker_() : std::make_unique<SilentSpeaker>();
 }
 
+bool TerminalConsole::interruptPending() { return TerminalSession::interruptSignal() != 0; }
+
 void TerminalConsole::throwIfInterrupted() const {
     if (!session_) return;
     if (const int signal = session_->interruptSignal()) throw ProgramInterrupted{signal};

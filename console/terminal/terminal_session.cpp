@@ -668,7 +668,7 @@ void TerminalSession::retakeModes() {
     reset_prog_mode();
 }
 
-int TerminalSession::interruptSignal() const { return gInterruptSignal; }
+int TerminalSession::interruptSignal() { return gInterruptSignal; }
 
 bool TerminalSession::takeResize() { return gResized.exchange(false); }
 

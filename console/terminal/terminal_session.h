@@ -80,7 +80,7 @@ public:
     bool usesAlternateScreen() const { return alternateScreen_; }
 
     // The first of SIGINT, SIGQUIT, SIGTERM and SIGHUP that arrived, or 0.
-    int interruptSignal() const;
+    static int interruptSignal();
     bool takeResize();     // the terminal changed size since last asked
     bool takeContinued();  // the program was stopped and continued since last asked
     bool takeStopAsked();  // Ctrl-Z (SIGTSTP) came since last asked

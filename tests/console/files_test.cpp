@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trelk {
@@ -230,6 +233,102 @@ TEST_F(DirectoryFiles, ReplaceWithoutProcSavesThroughAHiddenName) {
     EXPECT_EQ(names(), std::set<std::string>{"AB.CFG"});
     EXPECT_EQ(contents("AB.CFG"), "new");
 }
+
+// A directory that takes no new file from this user but holds a file the
+// user may write (a table shared through its own permissions): the save
+// writes that file over in place, longer or shorter. A file the user may not
+// write, or none, is still refused, and nothing else is made.
+TEST_F(DirectoryFiles, AReadOnlyDirectoryHasAWritableFileWrittenInPlace) {
+    put("trelk.HIS", "old scores");
+    put("AB.CFG", "theirs");
+    ::chmod((dir / "trelk.HIS").c_str(), 0666);
+    ::chmod((dir / "AB.CFG").c_str(), 0644);
+    ::chmod(dir.c_str(), 0555);
+    const auto saves = [this] {
+        DirectoryFileStore store(dir);
+        const WriteResult refused = store.replace("ab.cfg", "mine");
+        const WriteResult none = store.replace("new.cfg", "mine");
+        return store.replace("trelk.his", "a longer table of scores").ok && store.replace("TRELK.HIS", "short").ok &&
+               !refused.ok && refused.reason == "Permission denied" && !none.ok && none.reason == "Permission denied";
+    };
+    // Root may write anywhere: the saves are made as nobody, whom the modes
+    // above hold to them.
+    bool saved = false;
+    if (::geteuid() != 0) {
+        saved = saves();
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) ::_exit(2);
+            ::_exit(saves() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(contents("trelk.HIS"), "short");
+    EXPECT_EQ(contents("AB.CFG"), "theirs");
+    EXPECT_EQ(names(), (std::set<std::string>{"AB.CFG", "trelk.HIS"}));
+}
+
+// Another run holds the save lock for a while, and signals break into the
+// wait for it: one that ends the program ends the wait, and the lock comes
+// back interrupted with nothing saved under it; any other signal waits on
+// until the lock is free.
+struct LockWaitCase {
+    const char* name;
+    bool signalsEndTheProgram;
+    bool interrupted;
+    const char* saved;
+};
+
+class LockWait : public DirectoryFiles, public ::testing::WithParamInterface<LockWaitCase> {};
+
+TEST_P(LockWait, EndsOnlyForASignalThatEndsTheProgram) {
+    const LockWaitCase& row = GetParam();
+    put("trelk.HIS", "old");
+    const int holder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // An alarm every 20 ms; without SA_RESTART each one breaks into the wait.
+    struct sigaction alarm {};
+    alarm.sa_handler = [](int) {};
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGALRM, &alarm, &saved), 0);
+    // The other run's thread never takes the alarms: it starts with them
+    // blocked, so they all reach the wait.
+    sigset_t alarms{};
+    sigemptyset(&alarms);
+    sigaddset(&alarms, SIGALRM);
+    ::pthread_sigmask(SIG_BLOCK, &alarms, nullptr);
+    std::thread otherRun([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::close(holder);
+    });
+    ::pthread_sigmask(SIG_UNBLOCK, &alarms, nullptr);
+    itimerval every{{0, 20'000}, {0, 20'000}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+
+    DirectoryFileStore store(dir, row.signalsEndTheProgram ? +[] { return true; } : +[] { return false; });
+    {
+        const std::unique_ptr<FileStore::Lock> lock = store.lockForSaving();
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        EXPECT_EQ(lock->interrupted(), row.interrupted);
+        EXPECT_EQ(store.replace("trelk.HIS", "new").ok, !row.interrupted);
+    }
+    otherRun.join();
+    ::sigaction(SIGALRM, &saved, nullptr);
+    EXPECT_EQ(contents("trelk.HIS"), row.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LockWait,
+                         ::testing::Values(LockWaitCase{"EndingTheProgram", true, true, "old"},
+                                           LockWaitCase{"Other", false, false, "new"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The save lock is a flock on the directory: another process's lock on it
 // (tried here without waiting) is refused while it is held, and a save

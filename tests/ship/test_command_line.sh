@@ -27,6 +27,20 @@ for row in "${cases[@]}"; do
     [[ $status != 2 || $(wc -l <"$SHIP_TMP/err") == 1 ]] || ship_fail "trelk $arguments: the refusal is not one line"
 done
 
+# An answer that cannot be written is no success: a full disk and a closed
+# standard output are each told on standard error, with status 1.
+for output in /dev/full closed; do
+    status=0
+    if [[ $output == closed ]]; then
+        "$SHIP_BIN" --help </dev/null >&- 2>"$SHIP_TMP/err" || status=$?
+    else
+        "$SHIP_BIN" --help </dev/null >"$output" 2>"$SHIP_TMP/err" || status=$?
+    fi
+    [[ $status == 1 ]] || ship_fail "--help to a $output output: exit status $status, expected 1"
+    [[ $(cat "$SHIP_TMP/err") == "trelk: could not write the answer: "* ]] ||
+        ship_fail "--help to a $output output says \"$(cat "$SHIP_TMP/err")\""
+done
+
 # The help names the manual and the files, and the keys of play.
 "$SHIP_BIN" --help >"$SHIP_TMP/help"
 for text in "man 6 trelk" "trelk.HIS" "<initials>.cfg" "Space" "Esc"; do

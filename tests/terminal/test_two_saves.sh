@@ -35,43 +35,12 @@ as_second() { TL_SOCKET=$second_socket TL_DIR=$second_dir TL_SOCKET_PATH=$second
 tl_write_config AB 000000000001000000000000 N M M
 tl_write_config CD 000000000001000000000000 N M M
 
-# From the title to the end-of-game screen of a game with three rows.
-play_to_the_table() {
-    tl_wait_row 12 "-Press Any Key to Begin-"
-    tl_keys x
-    tl_wait_row 12 "Enter your initials?"
-    tl_type "$1"
-    tl_keys Enter
-    tl_wait_row 2 "would you like to Play with your"
-    tl_keys p
-    tl_wait_row 17 "Choose level (0-9)?"
-    tl_keys 0
-    tl_wait_gone "Choose level"
-    tl_keys Left Left Space
-    tl_wait_at 4 50 "Score: 35 "
-    tl_keys Right Space
-    tl_wait_at 4 50 "Score: 70 "
-    tl_keys Right Right Right Right Space
-    tl_wait_at 6 50 "Rows : 3 "
-    local limit=$((SECONDS + TL_TIMEOUT)) score=""
-    until [[ $(tl_row 1) == *"Trelk Top 10 Scorers"* ]]; do
-        ((SECONDS <= limit)) || tl_fail "the game never ended"
-        # One Space for each block that shows (the score moves at every landing).
-        if [[ $(tl_text_at 4 50 14) != "$score" ]]; then
-            score=$(tl_text_at 4 50 14)
-            tl_keys Space
-        fi
-        sleep 0.05
-    done
-    tl_wait_row 20 "Play again  (Y/N)?"
-}
-
 as_first
 tl_start
-play_to_the_table ab
+tl_play_to_the_table ab
 as_second
 tl_start
-play_to_the_table cd
+tl_play_to_the_table cd
 
 # Both answer N together.
 as_first

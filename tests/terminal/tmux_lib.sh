@@ -379,3 +379,38 @@ tl_play_returning_game() {
     tl_wait_gone "Choose level"
     tl_wait_at 5 50 "Level: $1 "
 }
+
+# From the title to "Play again  (Y/N)?" after a game that enters the table:
+# the returning player (whose configuration, written by tl_write_config,
+# deals only the full 3x3 block in the Narrow Well) makes three rows with
+# three blocks side by side, and Space then drops blocks until the well is
+# full.
+tl_play_to_the_table() {
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"
+    tl_type "$1"
+    tl_keys Enter
+    tl_wait_row 2 "would you like to Play with your"
+    tl_keys p
+    tl_wait_row 17 "Choose level (0-9)?"
+    tl_keys 0
+    tl_wait_gone "Choose level"
+    tl_keys Left Left Space
+    tl_wait_at 4 50 "Score: 35 "
+    tl_keys Right Space
+    tl_wait_at 4 50 "Score: 70 "
+    tl_keys Right Right Right Right Space
+    tl_wait_at 6 50 "Rows : 3 "
+    local limit=$((SECONDS + TL_TIMEOUT)) score=""
+    until [[ $(tl_row 1) == *"Trelk Top 10 Scorers"* ]]; do
+        ((SECONDS <= limit)) || tl_fail "the game never ended"
+        # One Space for each block that shows (the score moves at every landing).
+        if [[ $(tl_text_at 4 50 14) != "$score" ]]; then
+            score=$(tl_text_at 4 50 14)
+            tl_keys Space
+        fi
+        sleep 0.05
+    done
+    tl_wait_row 20 "Play again  (Y/N)?"
+}
