@@ -61,6 +61,25 @@ protected:
         return status.st_mode & 07777;
     }
 
+    // Runs the work in a child process as nobody, after the set-up (done as
+    // this user), and gives its exit status: 0 when the work held, 1 when it
+    // did not, kCannotSetUp when the set-up or the change of user failed.
+    static constexpr int kCannotSetUp = 77;
+    static constexpr uid_t kNobody = 65534;
+    template <typename SetUp, typename Work>
+    static int asNobodyInAChild(SetUp setUp, Work work) {
+        const pid_t child = ::fork();
+        if (child < 0) return kCannotSetUp;
+        if (child == 0) {
+            if (!setUp() || ::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+                ::_exit(kCannotSetUp);
+            ::_exit(work() ? 0 : 1);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return kCannotSetUp;
+        return WEXITSTATUS(status);
+    }
+
     fs::path dir;
 };
 
@@ -212,24 +231,17 @@ TEST_F(DirectoryFiles, TheNextSaveRemovesStaleTemporaryFiles) {
 // way, for a new file and over an old one, and leaves no temporary file.
 TEST_F(DirectoryFiles, ReplaceWithoutProcSavesThroughAHiddenName) {
     if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc takes root";
-    constexpr int kCannotSetUp = 77;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::chown(dir.c_str(), kNobody, kNobody) != 0 ||
-            ::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
-            ::_exit(kCannotSetUp);
-        DirectoryFileStore store(dir);
-        const bool saved = store.replace("AB.CFG", "old").ok && store.replace("ab.cfg", "new").ok;
-        ::_exit(saved ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+    const int status = asNobodyInAChild(
+        [this] {
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && ::chown(dir.c_str(), kNobody, kNobody) == 0;
+        },
+        [this] {
+            DirectoryFileStore store(dir);
+            return store.replace("AB.CFG", "old").ok && store.replace("ab.cfg", "new").ok;
+        });
+    if (status == kCannotSetUp) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(status, 0) << "a save failed";
     EXPECT_EQ(names(), std::set<std::string>{"AB.CFG"});
     EXPECT_EQ(contents("AB.CFG"), "new");
 }
@@ -253,21 +265,7 @@ TEST_F(DirectoryFiles, AReadOnlyDirectoryHasAWritableFileWrittenInPlace) {
     };
     // Root may write anywhere: the saves are made as nobody, whom the modes
     // above hold to them.
-    bool saved = false;
-    if (::geteuid() != 0) {
-        saved = saves();
-    } else {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            constexpr uid_t kNobody = 65534;
-            if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) ::_exit(2);
-            ::_exit(saves() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    const bool saved = ::geteuid() != 0 ? saves() : asNobodyInAChild([] { return true; }, saves) == 0;
     ::chmod(dir.c_str(), 0755);
     EXPECT_TRUE(saved);
     EXPECT_EQ(contents("trelk.HIS"), "short");
