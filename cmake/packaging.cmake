@@ -72,4 +72,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libsdl2-2.0-0)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The files in the package carry the date of the changelog's newest entry,
+# not the time of the build, so that one source gives one package (as
+# Debian's own builds date them); a SOURCE_DATE_EPOCH of the caller's wins.
+find_program(TRELK_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(TRELK_DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${TRELK_DPKG_PARSECHANGELOG} -l ${TRELK_CHANGELOG} -STimestamp
+                  OUTPUT_VARIABLE CPACK_TRELK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TRELK_CHANGELOG})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_check_package.cmake)
 include(CPack)

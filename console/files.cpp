@@ -348,9 +348,11 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     // as far as this process may give them (a table shared by a group stays
     // the group's); a new one gets the ordinary ones (the open mode under the
     // process's umask).
+    // A link in the file's place is not the file: it is replaced whatever it
+    // points at, so only a regular file's own permissions count.
     std::optional<mode_t> keptMode;
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::lstat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
         // The rename would replace a write-protected file as easily as any
         // other; a player who protected it expects it kept, as writing into
         // it would have kept it. access() names the real cause (EROFS on a
@@ -361,7 +363,16 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     }
 
     FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 && errno == EACCES) {
+        // A directory that may be written but not read (a drop box, mode
+        // 0733): its handle still makes, names and renames files in it. It
+        // cannot be synced or locked, and is not listed for stale files.
+        dir = FileDescriptor(::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     if (dir.get() < 0) return failed(errno);
+    // Removed while the game ran: the system's answer to making a file in it
+    // varies (EPERM for an unnamed one), the cause does not.
+    if (struct stat directory {}; ::fstat(dir.get(), &directory) == 0 && directory.st_nlink == 0) return failed(ENOENT);
     removeStaleTemporaries(targetName);
     forgetListing();
 

@@ -231,8 +231,10 @@ void saveHighScores(Run& run) {
     const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(table));
     if (result.ok) return;
     run.exitStatus = 1;
-    run.exitMessage =
-        "trelk: the scores file " + file + " could not be written (" + result.reason + "); the old scores are kept";
+    // Kept old scores are worth a word only where there were some.
+    run.exitMessage = "trelk: the scores file " + file + " could not be written (" + result.reason +
+                      "); this run's scores were not saved" +
+                      (current.table == emptyHighScoreTable() ? "" : ", the old ones are kept");
 }
 
 }  // namespace trelk

@@ -5,6 +5,8 @@
 caller=$PWD
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
+# The first build takes a while; say so rather than leave a silent terminal.
+echo "Building Trelk in build/release (its log: build/release.log)..."
 build_tree build/release -DCMAKE_BUILD_TYPE=Release -DTRELK_TESTS=OFF
 game=$PWD/build/release/trelk
 cd "$caller"

@@ -476,8 +476,10 @@ struct TerminalConsole::Display {
         }
         screen.takeDirtyRows();
         const std::wstring times = utf8 ? L"\u00D7" : L"x";
+        // Keys typed now are dropped, so the way out is named.
         const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
-                                    std::to_wstring(columns) + times + std::to_wstring(lines);
+                                    std::to_wstring(columns) + times + std::to_wstring(lines) +
+                                    L". Make it larger, or press Ctrl-C to quit.";
         if (direct)
             direct->hideCursor();
         else

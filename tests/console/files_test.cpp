@@ -203,6 +203,42 @@ TEST_F(DirectoryFiles, APlantedLinkIsNeverFollowedToMakeOrWriteAFile) {
     EXPECT_EQ(names(), (std::set<std::string>{"AB.cfg", "elsewhere", "trelk.HIS"}));
 }
 
+// A link in a file's place is replaced even where it points at a file this
+// user may not write: that file is not the one saved, and stays as it was.
+TEST_F(DirectoryFiles, ALinkToAWriteProtectedFileIsReplacedAndTheFileKept) {
+    fs::create_directory(dir / "elsewhere");
+    put("elsewhere/theirs", "theirs");
+    ::chmod((dir / "elsewhere" / "theirs").c_str(), 0444);
+    fs::create_symlink(dir / "elsewhere" / "theirs", dir / "trelk.HIS");
+    DirectoryFileStore store(dir);
+
+    const WriteResult result = store.replace("trelk.his", "mine");
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "trelk.HIS")));
+    EXPECT_EQ(contents("trelk.HIS"), "mine");
+    EXPECT_EQ(contents("elsewhere/theirs"), "theirs");
+    EXPECT_EQ(permissions("elsewhere/theirs"), 0444u);
+}
+
+// A directory that may be written but not read (a drop box): files are
+// still made and replaced in it.
+TEST_F(DirectoryFiles, ADirectoryThatMayBeWrittenButNotReadIsSavedInto) {
+    ::chmod(dir.c_str(), 0333);
+    const auto saves = [this] {
+        DirectoryFileStore store(dir);
+        const WriteResult made = store.replace("trelk.HIS", "first");
+        const WriteResult replaced = store.replace("trelk.HIS", "second");
+        return made.ok && replaced.ok;
+    };
+    // Root may read anywhere: the saves are made as nobody, whom the mode
+    // above holds to it.
+    const bool saved = ::geteuid() != 0 ? saves() : asNobodyInAChild([] { return true; }, saves) == 0;
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(names(), std::set<std::string>{"trelk.HIS"});
+    EXPECT_EQ(contents("trelk.HIS"), "second");
+}
+
 // What a killed save leaves (a hidden file of the target's name, a marker
 // and six letters or digits) goes at the next save of that file; nothing
 // else does, the player's own hidden copies least of all.
@@ -409,6 +445,20 @@ TEST_F(DirectoryFiles, ReplaceInAMissingDirectoryFailsWithAReason) {
     EXPECT_FALSE(store.existsWithData("trelk.HIS"));
     EXPECT_EQ(store.read("trelk.HIS", 10), std::nullopt);
     EXPECT_TRUE(names().empty());
+}
+
+// The directory the game was started in, removed while it ran: the same
+// reason, not whatever the system says about making a file in a dead one.
+TEST_F(DirectoryFiles, ReplaceInTheWorkingDirectoryRemovedMeanwhileSaysItIsMissing) {
+    const fs::path before = fs::current_path();
+    fs::create_directory(dir / "gone");
+    fs::current_path(dir / "gone");
+    DirectoryFileStore store(".");
+    fs::remove(dir / "gone");
+    const WriteResult result = store.replace("trelk.HIS", "data");
+    fs::current_path(before);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "No such file or directory");
 }
 
 TEST_F(DirectoryFiles, ReplaceOverADirectoryFailsAndLeavesIt) {

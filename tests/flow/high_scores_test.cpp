@@ -303,12 +303,27 @@ TEST(SavingScores, NoWithoutANewEntryLeavesTheFileUntouched) {
     EXPECT_EQ(h.files.contents("trelk.his"), old);
 }
 
-TEST(SavingScores, AFailedWriteKeepsTheOldFileShowsTheFarewellAndEndsWithAFailure) {
+// A save that fails keeps what the file held, still says farewell, and ends
+// with a failure that says what was lost: the old scores are mentioned only
+// where there were some.
+struct FailedSaveCase {
+    const char* name;
+    bool oldTable;
+    const char* message;
+    friend void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedSave : public ::testing::TestWithParam<FailedSaveCase> {};
+
+TEST_P(FailedSave, KeepsTheFileShowsTheFarewellAndEndsWithAFailure) {
+    const FailedSaveCase& row = GetParam();
     HeadlessRun h;
     const std::string old = place("ANN", " 40 ", " 5000 ") + emptyPlaces(9);
-    h.files.put("trelk.HIS", old);
+    if (row.oldTable) {
+        h.files.put("trelk.HIS", old);
+        h.run.highScores = parseHighScores(old);
+    }
     h.files.failWrites("No space left on device");
-    h.run.highScores = parseHighScores(old);
     h.run.playerName = "abc";
     h.run.game.rows = 3;
     h.run.game.score = 300;
@@ -318,12 +333,20 @@ TEST(SavingScores, AFailedWriteKeepsTheOldFileShowsTheFarewellAndEndsWithAFailur
     runProgram(h.run, Step::HighScores);
     EXPECT_EQ(h.console.keysLeft(), 0u);
     EXPECT_EQ(h.console.textAt(1, 1, 29), "Thank you for playing Trelk. ");
-    EXPECT_EQ(h.files.contents("trelk.HIS"), old);
+    EXPECT_EQ(h.files.contents("trelk.HIS"), row.oldTable ? old : "");  // none is left behind empty
     EXPECT_EQ(h.run.exitStatus, 1);
-    EXPECT_NE(h.run.exitMessage.find("trelk.HIS"), std::string::npos) << h.run.exitMessage;
-    EXPECT_NE(h.run.exitMessage.find("No space left on device"), std::string::npos) << h.run.exitMessage;
-    EXPECT_EQ(h.run.exitMessage.find('\n'), std::string::npos);
+    EXPECT_EQ(h.run.exitMessage, row.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SavingScores, FailedSave,
+    ::testing::Values(FailedSaveCase{"OverOldScores", true,
+                                     "trelk: the scores file trelk.HIS could not be written (No space left on "
+                                     "device); this run's scores were not saved, the old ones are kept"},
+                      FailedSaveCase{"WithNoFileBefore", false,
+                                     "trelk: the scores file trelk.HIS could not be written (No space left on "
+                                     "device); this run's scores were not saved"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellings) {
     std::string pattern = (std::filesystem::temp_directory_path() / "trelk-flow-XXXXXX").string();

@@ -4,10 +4,12 @@ source "$(dirname "$0")/ship_lib.sh" "$@"
 
 # arguments | exit status | the stream that holds the answer | its first line
 cases=(
-    "--help|0|out|Usage: trelk [--help | --version]"
+    "--help|0|out|Usage: trelk [-h | --help | --version]"
+    "-h|0|out|Usage: trelk [-h | --help | --version]"
     "--version|0|out|Trelk 3.18"
     "--version --help|0|out|Trelk 3.18"
-    "-h|2|err|trelk: unknown argument '-h'; try 'trelk --help'"
+    "-help|2|err|trelk: unknown argument '-help'; try 'trelk --help'"
+    "--|2|err|trelk: unknown argument '--'; try 'trelk --help'"
     "--helpme|2|err|trelk: unknown argument '--helpme'; try 'trelk --help'"
     "--help extra|2|err|trelk: unknown argument 'extra'; try 'trelk --help'"
     "level9 --version|2|err|trelk: unknown argument 'level9'; try 'trelk --help'"
@@ -43,7 +45,7 @@ done
 
 # The help names the manual and the files, and the keys of play.
 "$SHIP_BIN" --help >"$SHIP_TMP/help"
-for text in "man 6 trelk" "trelk.HIS" "<initials>.cfg" "Space" "Esc"; do
+for text in "man 6 trelk" "trelk.HIS" "<initials>.cfg" "Space" "Esc" "Ctrl-C"; do
     grep -qF -- "$text" "$SHIP_TMP/help" || ship_fail "--help does not mention \"$text\""
 done
 

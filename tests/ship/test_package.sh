@@ -76,6 +76,28 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright |
     grep -qF "The above copyright notice and this permission notice shall be included" ||
     ship_fail "the copyright file lacks the terminal library's notice"
 
+# One source, one package: the files are dated by the changelog, so a
+# second package made later is the same to the byte.
+sleep 1
+"$CPACK" --config "$SHIP_BUILD/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/again" >"$SHIP_TMP/cpack.log" 2>&1 ||
+    { cat "$SHIP_TMP/cpack.log" >&2; ship_fail "the second cpack failed"; }
+cmp -s "$deb" "$SHIP_TMP"/again/trelk_*.deb || ship_fail "two packages of one source differ"
+
+# Without dpkg-shlibdeps the package would depend on nothing and install
+# where it cannot start: cpack fails instead, naming what to install, and
+# leaves no package. Hiding the tool takes a mount namespace of our own.
+if unshare -m true 2>/dev/null; then
+    status=0
+    unshare -m bash -c 'mount --bind /dev/null "$(command -v dpkg-shlibdeps)" &&
+        exec "$1" --config "$2" -G DEB -B "$3"' - "$CPACK" "$SHIP_BUILD/CPackConfig.cmake" "$SHIP_TMP/bare" \
+        >"$SHIP_TMP/bare.log" 2>&1 || status=$?
+    [[ $status != 0 ]] || ship_fail "cpack without dpkg-shlibdeps succeeded"
+    grep -q "Install dpkg-dev" "$SHIP_TMP/bare.log" || { cat "$SHIP_TMP/bare.log" >&2; ship_fail "cpack without dpkg-shlibdeps does not say what to install"; }
+    [[ -z $(find "$SHIP_TMP/bare" -maxdepth 1 -name '*.deb') ]] || ship_fail "cpack without dpkg-shlibdeps left a package"
+else
+    echo "not checked: a package made without dpkg-shlibdeps (no mount namespace here)"
+fi
+
 # A scratch root with its own dpkg database: install, check, remove.
 root=$SHIP_TMP/root admin=$SHIP_TMP/admin
 mkdir -p "$root" "$admin"/{info,updates,triggers}

@@ -4,7 +4,8 @@ source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 
 TL_WIDTH=60 TL_HEIGHT=20 tl_start
-tl_wait_row 1 "Trelk needs a terminal of at least 80×24; this one is 60×20"
+tl_wait_row 1 "Trelk needs a terminal of at least 80×24; this one is 60×20."
+[[ $(tl_row 2) == "Make it larger, or press Ctrl-C to quit." ]] || tl_fail "the notice names no way out: $(tl_row 2)"
 
 tl_resize 80 25
 tl_wait_row 12 "-Press Any Key to Begin-"
