@@ -55,6 +55,15 @@ Sequence sequenceAt(std::span<const TerminalInput> inputs) {
         if (inputs.size() < 3 || !isPlainInput(inputs[2], 0x40, 0x7E)) return {2, std::nullopt};
         return {3, arrowFromFinal(inputs[2].code)};
     }
+    if (inputs[1].code == ']') {
+        // OSC: a terminal's report (its title, a colour), not a key, up to
+        // BEL or the Esc of ST; the text of it must not be typed.
+        std::size_t at = 2;
+        while (at < inputs.size() && !isPlainInput(inputs[at], 7, 7) && !isPlainInput(inputs[at], kEscape, kEscape)) ++at;
+        if (at < inputs.size() && inputs[at].code == 7) ++at;
+        else if (at + 1 < inputs.size() && isPlainInput(inputs[at + 1], '\\', '\\')) at += 2;
+        return {at, std::nullopt};
+    }
     if (inputs[1].code != '[') return {};
     // CSI: parameter bytes, intermediate bytes, one final byte.
     std::size_t at = 2;
@@ -62,6 +71,10 @@ Sequence sequenceAt(std::span<const TerminalInput> inputs) {
     const bool parameters = at > 2;
     while (at < inputs.size() && isPlainInput(inputs[at], 0x20, 0x2F)) ++at;
     if (at == inputs.size() || !isPlainInput(inputs[at], 0x40, 0x7E)) return {at, std::nullopt};
+    // A mouse report of the oldest kind, from a terminal that an earlier
+    // program left reporting clicks: three characters of button and place
+    // follow, whatever they are.
+    if (!parameters && at == 2 && inputs[at].code == 'M') return {std::min(at + 4, inputs.size()), std::nullopt};
     // With parameters it is a cursor key with Shift, Ctrl or Alt held.
     return {at + 1, parameters ? std::nullopt : arrowFromFinal(inputs[at].code)};
 }

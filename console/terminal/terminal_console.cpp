@@ -575,13 +575,17 @@ void TerminalConsole::serviceEvents() {
         session_->updateSize();
         display_->redraw(screen_);
     }
+    // While the game was stopped the shell had the terminal, and with it any
+    // resize signal: the size is read again on the way back.
     if (session_->takeStopAsked()) {
         display_->giveBack();
         session_->stop();
+        session_->updateSize();
         display_->redraw(screen_);
     }
     if (session_->takeContinued()) {
         session_->retakeModes();
+        session_->updateSize();
         display_->redraw(screen_);
     }
 }

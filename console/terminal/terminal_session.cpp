@@ -146,6 +146,22 @@ void throwIfOutOfFiles(const char* cannot = "Trelk cannot read the terminal's de
         throw TerminalUnavailable(std::string(cannot) + ": " + std::strerror(errno));
 }
 
+// Started with one of them closed (`trelk 2>&-`), the first file the game
+// opens would take its number: the wake pipe put under standard error, or a
+// save written to by whatever writes to standard error. /dev/null holds
+// the place instead.
+void fillClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number: this one, the ones below it being open.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
 // setupterm() on its own, before anything is written, so that a terminal
 // the game cannot use gets one plain line instead of a garbled screen. The
 // description stays in force.
@@ -153,11 +169,16 @@ void checkTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw TerminalUnavailable("Trelk needs a terminal: its input and output must not be redirected");
     const std::string term = terminalName();
-    if (term.empty()) throw TerminalUnavailable("Trelk needs to know the terminal type, but TERM is not set");
+    if (term.empty())
+        throw TerminalUnavailable(std::string("Trelk needs to know the terminal type, but TERM is ") +
+                                  (std::getenv("TERM") ? "empty" : "not set"));
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
         throwIfOutOfFiles();
-        throw TerminalUnavailable("Trelk does not know the terminal type \"" + term + "\"");
+        // No name is that long; a value past it is cut, not poured out whole.
+        constexpr std::size_t kQuoted = 64;
+        const std::string quoted = term.size() > kQuoted ? term.substr(0, kQuoted) + "..." : term;
+        throw TerminalUnavailable("Trelk does not know the terminal type \"" + quoted + "\"");
     }
     char* cursorAddress = tigetstr(const_cast<char*>("cup"));
     const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1) &&
@@ -608,6 +629,7 @@ bool loadCharacterSet() {
 }  // namespace
 
 TerminalSession::TerminalSession(DrawsItself drawsItself) : escapeDelayMs_(escapeDelayMs(std::getenv("ESCDELAY"))) {
+    fillClosedStandardDescriptors();
     // Loading a locale costs more than all the rest of the start-up; one
     // named UTF-8 is taken at its word.
     const bool namedUtf8 = localeNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));

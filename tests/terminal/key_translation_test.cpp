@@ -116,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(Batches, TerminalBatch, ::testing::Values(
     BatchCase{"CsiCutByAControlCode", bytes("\x1b[1\r"), {keys::enter}},
     BatchCase{"SequenceAmongKeys", kCursorUp + bytes("\x1b[1;5Da") + kCursorUp,
               {keys::up, Key::plain('a'), keys::up}},
+    BatchCase{"OldMouseReportIsDropped", bytes("a\x1b[M !!b"), {Key::plain('a'), Key::plain('b')}},
+    BatchCase{"OldMouseReportOfWideCharacters", std::vector<TerminalInput>{{false, 27}, {false, '['}, {false, 'M'}, {false, ' '}, {false, 0x100}, {false, 0x101}, {false, 'b'}}, {Key::plain('b')}},
+    BatchCase{"OldMouseReportCutShortIsDropped", bytes("\x1b[M !"), {}},
+    BatchCase{"OscToBelIsDropped", bytes("a\x1b]0;x\ab"), {Key::plain('a'), Key::plain('b')}},
+    BatchCase{"OscToStIsDropped", bytes("\x1b]11;rgb:0000/0000/0000\x1b\\b"), {Key::plain('b')}},
+    BatchCase{"OscCutShortIsDropped", bytes("\x1b]0;x"), {}},
+    BatchCase{"OscEndsAtAnEscThatBeginsAKey", bytes("\x1b]0;x\x1b[A"), {keys::up}},
     BatchCase{"ResizeIsDropped", std::vector<TerminalInput>{{true, KEY_RESIZE}} + bytes("\x1b"), {keys::esc}}),
     [](const auto& info) { return std::string(info.param.name); });
 

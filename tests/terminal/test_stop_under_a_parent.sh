@@ -2,7 +2,8 @@
 # same job that waits for it (`bash -c`, as launchers and scripts do). Ctrl-Z
 # stops the parent at once, and the shell may take the terminal back before
 # the game has given it back; after fg the game must run again, its screen
-# drawn anew, never stay stopped while the shell holds the job for running.
+# drawn anew, never stay stopped while the shell holds the job for running,
+# and drawn for the terminal's size after fg, whatever it became meanwhile.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 
@@ -45,6 +46,31 @@ for round in 1 2 3 4 5 6; do
     [[ $(game_state "$pid") == S ]] || tl_fail "round $round: the game stayed stopped after fg"
     [[ $(tl_row 12) == *"Enter your initials? $typed"* ]] || tl_fail "round $round: the field was lost"
 done
+
+# Resized while stopped: the shell, not the game, had the resize signal, and
+# the game reads the size again after fg. Too small, the notice; larger again,
+# the picture in the middle (rows 1 to 25 drawn from row 4, column 11).
+stop_resize_continue() {
+    tl_keys C-z
+    limit=$((SECONDS + TL_TIMEOUT))
+    until [[ $(game_state "$pid") == T ]]; do
+        ((SECONDS <= limit)) || tl_fail "the game did not stop"
+        sleep 0.05
+    done
+    sleep 0.2
+    tl_resize "$1" "$2"
+    sleep 0.2
+    tl_tmux send-keys -t trelk -l fg
+    tl_keys Enter
+}
+initials_row=$(tl_row 12)
+stop_resize_continue 60 20
+tl_wait_row 1 "this one is 60×20"
+stop_resize_continue 100 31
+tl_wait_row 15 "Enter your initials? $typed"
+[[ $(tl_row 15) == "          $initials_row" ]] || tl_fail "not centred after fg: \"$(tl_row 15)\""
+tl_resize 80 25
+tl_wait_row 12 "Enter your initials? $typed"
 
 # Still the game's keyboard: the initials are taken and the menu comes.
 tl_keys Enter

@@ -25,6 +25,10 @@ run_case xterm-256color /dev/null "Trelk needs a terminal"
 run_case dumb "" "Trelk needs a terminal that can place the cursor; \"dumb\" cannot"
 run_case - "" "TERM is not set"
 run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
+run_case xterm-256color "" "Trelk needs to know the terminal type, but TERM is empty" "export TERM="
+# A name past any real one's length is quoted cut short, not whole.
+long=$(printf 'x%.0s' {1..5000})
+run_case xterm-256color "" "Trelk does not know the terminal type \"${long:0:64}...\"" "export TERM=$long"
 # With the descriptors used up, the terminal type is not to blame: the game
 # says so before it takes the screen, whether it draws itself (xterm) or
 # through curses (a VT100, without colours, whose description curses reads

@@ -2,7 +2,8 @@
 #
 #   source "$(dirname "$0")/tmux_lib.sh"
 #   tl_init "$1"                      # the binary; cleans up on exit
-#   TL_WIDTH=60 TL_HEIGHT=20 tl_start # also TL_TERM (- for unset), TL_STDIN
+#   TL_WIDTH=60 TL_HEIGHT=20 tl_start # also TL_TERM (- for unset), TL_STDIN,
+#                                     # TL_STDERR (- for closed)
 #   tl_wait_row 12 "-Press Any Key to Begin-"
 #   tl_keys x; tl_type ab; tl_keys Enter
 #   status=$(tl_wait_exit)
@@ -152,7 +153,7 @@ tl_start() {
         [[ -n ${TL_WRAP:-} ]] && printf 'python3 %q %q ' "$TL_LIB_DIR/end_recorder.py" "$TL_DIR/end.txt"
         printf '%q' "$TL_BIN"
         [[ -n $stdin ]] && printf ' <%q' "$stdin"
-        printf ' 2>%q\n' "$TL_DIR/stderr.txt"
+        if [[ ${TL_STDERR:-} == - ]]; then printf ' 2>&-\n'; else printf ' 2>%q\n' "$TL_DIR/stderr.txt"; fi
         echo "status=\$?"
         echo "stty -g >$(printf %q "$TL_DIR/modes-after.txt") 2>&1"
         echo "stty -a >$(printf %q "$TL_DIR/stty.txt") 2>&1"
