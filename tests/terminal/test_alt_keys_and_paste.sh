@@ -23,12 +23,7 @@ wait_for_change() {
 
 # At the new-player menu Alt+D is not D.
 tl_start
-tl_wait_row 12 "-Press Any Key to Begin-"
-tl_keys x
-tl_wait_row 12 "Enter your initials?"
-tl_type ab
-tl_keys Enter
-tl_wait_row 5 "play with the Default set."
+tl_new_player_to_menu
 tl_keys M-d M-x
 not_ended "Alt at the menu"
 tl_wait_row 5 "play with the Default set."

@@ -17,13 +17,7 @@ sleep 1
 used=$(($(ticks) - before))
 ((used < 10)) || tl_fail "the title took $used ticks of CPU in one second"
 
-tl_keys x
-tl_wait_row 12 "Enter your initials?"
-tl_type ab
-tl_keys Enter
-tl_wait_row 5 "play with the Default set."
-tl_keys Escape
-tl_wait_row 1 "Thank you for playing Trelk."
+tl_new_player_to_farewell
 tl_keys q
 tl_expect_status 0
 tl_expect_terminal_restored

@@ -66,14 +66,7 @@ tl_expect_terminal_restored
 
 # The same at the new-player menu, where Esc also leads to the farewell.
 restart
-tl_wait_row 12 "-Press Any Key to Begin-"
-tl_keys x
-tl_wait_row 12 "Enter your initials?"
-tl_type ab
-tl_keys Enter
-tl_wait_row 5 "play with the Default set."
-tl_keys Escape
-tl_wait_row 1 "Thank you for playing Trelk."
+tl_new_player_to_farewell
 tl_keys Space
 tl_expect_status 0
 [[ $(tl_row 1) == *"Thank you for playing Trelk."* ]] || tl_fail "the menu's Esc was lost"

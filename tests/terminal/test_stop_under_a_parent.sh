@@ -24,23 +24,30 @@ tl_keys x
 tl_wait_row 12 "Enter your initials?"
 pid=$(tl_pid)
 
+# Ctrl-Z, until the game is stopped. The shell's "Stopped" may go to the
+# game's second screen and vanish with it: the game's own state tells.
+stop_game() {
+    tl_keys C-z
+    local limit=$((SECONDS + TL_TIMEOUT))
+    until [[ $(game_state "$pid") == T ]]; do
+        ((SECONDS <= limit)) || tl_fail "$1: the game did not stop"
+        sleep 0.05
+    done
+    sleep 0.2  # for the shell to take the terminal back
+}
+continue_game() {
+    tl_tmux send-keys -t trelk -l fg
+    tl_keys Enter
+}
+
 # The race is lost in about a third of the stops; six make a lost one near certain.
 typed=
 for round in 1 2 3 4 5 6; do
     typed+=$round
     tl_type "$round"
     tl_wait_keys_read
-    tl_keys C-z
-    # The shell's "Stopped" may go to the game's second screen and vanish
-    # with it: the game's own state tells.
-    limit=$((SECONDS + TL_TIMEOUT))
-    until [[ $(game_state "$pid") == T ]]; do
-        ((SECONDS <= limit)) || tl_fail "round $round: the game did not stop"
-        sleep 0.05
-    done
-    sleep 0.2  # for the shell to take the terminal back
-    tl_tmux send-keys -t trelk -l fg
-    tl_keys Enter
+    stop_game "round $round"
+    continue_game
     tl_wait_row 12 "Enter your initials?"
     tl_wait_keys_read
     [[ $(game_state "$pid") == S ]] || tl_fail "round $round: the game stayed stopped after fg"
@@ -51,17 +58,10 @@ done
 # the game reads the size again after fg. Too small, the notice; larger again,
 # the picture in the middle (rows 1 to 25 drawn from row 4, column 11).
 stop_resize_continue() {
-    tl_keys C-z
-    limit=$((SECONDS + TL_TIMEOUT))
-    until [[ $(game_state "$pid") == T ]]; do
-        ((SECONDS <= limit)) || tl_fail "the game did not stop"
-        sleep 0.05
-    done
-    sleep 0.2
+    stop_game "resized to $1x$2"
     tl_resize "$1" "$2"
     sleep 0.2
-    tl_tmux send-keys -t trelk -l fg
-    tl_keys Enter
+    continue_game
 }
 initials_row=$(tl_row 12)
 stop_resize_continue 60 20

@@ -356,6 +356,22 @@ tl_play_new_game() {
     [[ $(tl_cursor_visible) == 0 ]] || tl_fail "the cursor shows during play"
 }
 
+# From the title to the new-player menu, as new player "ab"; and on to the
+# farewell the short way, by Esc at that menu.
+tl_new_player_to_menu() {
+    tl_wait_row 12 "-Press Any Key to Begin-"
+    tl_keys x
+    tl_wait_row 12 "Enter your initials?"
+    tl_type ab
+    tl_keys Enter
+    tl_wait_row 5 "play with the Default set."
+}
+tl_new_player_to_farewell() {
+    tl_new_player_to_menu
+    tl_keys Escape
+    tl_wait_row 1 "Thank you for playing Trelk."
+}
+
 # Writes a player's configuration file into the binary's directory by hand:
 # tl_write_config AB 000000000001000000000000 N M M gives AB.cfg selecting
 # piece 12 only, Narrow Well, Medium speed, Medium skill.
