@@ -74,7 +74,7 @@ Sequence sequenceAt(std::span<const TerminalInput> inputs) {
     // A mouse report of the oldest kind, from a terminal that an earlier
     // program left reporting clicks: three characters of button and place
     // follow, whatever they are.
-    if (!parameters && at == 2 && inputs[at].code == 'M') return {std::min(at + 4, inputs.size()), std::nullopt};
+    if (at == 2 && inputs[at].code == 'M') return {std::min(at + 4, inputs.size()), std::nullopt};
     // With parameters it is a cursor key with Shift, Ctrl or Alt held.
     return {at + 1, parameters ? std::nullopt : arrowFromFinal(inputs[at].code)};
 }
