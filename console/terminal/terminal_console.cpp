@@ -40,9 +40,9 @@ constexpr std::size_t kReadSize = 4096;
 // The colours of the terminal's palette, as paletteColours() counts them
 // from its description (RGB may be given as a flag, a number or a string).
 int terminalPaletteColours() {
-    const bool directColour = terminalHas("RGB") || tigetnum(const_cast<char*>("RGB")) > 0 ||
+    const bool directColour = terminalHas("RGB") || terminalNumber("RGB") > 0 ||
                               !terminalString("RGB").empty();
-    return paletteColours(tigetnum(const_cast<char*>("colors")), directColour, tigetnum(const_cast<char*>("CO")));
+    return paletteColours(terminalNumber("colors"), directColour, terminalNumber("CO"));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ public:
     // Whether this terminal can be drawn on directly; where not, curses draws.
     static bool suits(bool utf8) {
         const int colours = terminalPaletteColours();
-        if (!utf8 || colours <= 0 || tigetnum(const_cast<char*>("pairs")) < kPairsNeeded) return false;
+        if (!utf8 || colours <= 0 || terminalNumber("pairs") < kPairsNeeded) return false;
         // A terminal that wraps at once after the last column would scroll
         // when the picture's bottom right cell is written.
         const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "console/terminal/terminal_description.h"
+
 namespace trelk {
 namespace {
 
@@ -162,9 +164,9 @@ void fillClosedStandardDescriptors() {
     }
 }
 
-// setupterm() on its own, before anything is written, so that a terminal
-// the game cannot use gets one plain line instead of a garbled screen. The
-// description stays in force.
+// The terminal's description read on its own, before anything is written,
+// so that a terminal the game cannot use gets one plain line instead of a
+// garbled screen. The description stays in force.
 void checkTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw TerminalUnavailable("Trelk needs a terminal: its input and output must not be redirected");
@@ -172,24 +174,21 @@ void checkTerminal() {
     if (term.empty())
         throw TerminalUnavailable(std::string("Trelk needs to know the terminal type, but TERM is ") +
                                   (std::getenv("TERM") ? "empty" : "not set"));
-    int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    std::optional<TerminalDescription> description =
+        findDescription(term, descriptionDirectoriesOfEnvironment());
+    if (!description) {
         throwIfOutOfFiles();
         // No name is that long; a value past it is cut, not poured out whole.
         constexpr std::size_t kQuoted = 64;
         const std::string quoted = term.size() > kQuoted ? term.substr(0, kQuoted) + "..." : term;
         throw TerminalUnavailable("Trelk does not know the terminal type \"" + quoted + "\"");
     }
-    char* cursorAddress = tigetstr(const_cast<char*>("cup"));
-    const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1) &&
-                              tigetflag(const_cast<char*>("hc")) <= 0 &&
-                              tigetflag(const_cast<char*>("gn")) <= 0;
+    const bool placesCursor = description->string("cup").has_value() && !description->flag("hc") &&
+                              !description->flag("gn");
+    if (!placesCursor)
+        throw TerminalUnavailable("Trelk needs a terminal that can place the cursor; \"" + term + "\" cannot");
+    putDescriptionInForce(std::move(description));
     prepareCrashText();
-    if (!placesCursor) {
-        del_curterm(cur_term);
-        throw TerminalUnavailable("Trelk needs a terminal that can place the cursor; \"" + term +
-                                  "\" cannot");
-    }
 }
 
 // The modes the game runs in, made from the ones it found, as curses sets
@@ -207,6 +206,36 @@ termios gameModes(termios modes) {
     modes.c_cc[VTIME] = 0;
     return modes;
 }
+
+// The signals the session catches, held back from the start until their
+// handlers are in place (see completeSetUp()): one that comes meanwhile is
+// handled then, not lost, and cannot end the program on a half-set terminal.
+// The faults cannot wait, and the terminal's own job-control signals
+// (SIGTTIN, SIGTTOU) must not: held, they would let a game started in the
+// background take the terminal from the shell.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kCaughtSignals) sigaddset(&held, signal);
+        sigaddset(&held, SIGTSTP);
+        for (const int signal : kFatalSignals)
+            if (!isFault(signal)) sigaddset(&held, signal);
+        holding_ = ::sigprocmask(SIG_BLOCK, &held, &before_) == 0;
+    }
+    ~HeldSignals() { release(); }
+    void release() {
+        if (holding_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+        holding_ = false;
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before_{};
+    bool holding_ = false;
+};
 
 class WakePipe {
 public:
@@ -379,8 +408,7 @@ public:
         use_tioctl(TRUE);  // the size comes from the terminal itself, whatever LINES says
         // Asked first: a failed start leaves the library's memory behind.
         throwIfOutOfFiles();
-        // Curses reads the description again for a screen of its own.
-        del_curterm(cur_term);
+        // Curses reads the description for a screen of its own.
         screen_ = newterm(nullptr, stdout, stdin);
         if (screen_ == nullptr)
             throw TerminalUnavailable("Trelk cannot start the terminal \"" + terminalName() + "\"");
@@ -451,7 +479,6 @@ public:
     }
     ~DirectScreen() {
         writeOut(lastWrite_.empty() ? giveBack_ : lastWrite_);
-        del_curterm(cur_term);
     }
     DirectScreen(const DirectScreen&) = delete;
     DirectScreen& operator=(const DirectScreen&) = delete;
@@ -496,8 +523,8 @@ private:
     }
     // A terminal that cannot tell its size has the one its description gives.
     static Size describedSize() {
-        const int height = tigetnum(const_cast<char*>("lines"));
-        const int width = tigetnum(const_cast<char*>("cols"));
+        const int height = terminalNumber("lines");
+        const int width = terminalNumber("cols");
         return Size{height > 0 ? height : 24, width > 0 ? width : 80};
     }
 
@@ -519,12 +546,20 @@ void writeOut(const std::string& bytes) {
 }
 
 std::string terminalString(const char* name) {
-    const char* capability = tigetstr(const_cast<char*>(name));
-    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return {};
-    return withoutPadding(capability);
+    const TerminalDescription* description = descriptionInForce();
+    const std::optional<std::string_view> capability = description ? description->string(name) : std::nullopt;
+    return capability ? withoutPadding(*capability) : std::string();
 }
 
-bool terminalHas(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+bool terminalHas(const char* name) {
+    const TerminalDescription* description = descriptionInForce();
+    return description != nullptr && description->flag(name);
+}
+
+int terminalNumber(const char* name) {
+    const TerminalDescription* description = descriptionInForce();
+    return description ? description->number(name) : -1;
+}
 
 std::optional<std::string> plainCursorMove(const std::string& capability, int first, int second) {
     // The library's interpreter, run anew for every move of a first picture,
@@ -553,26 +588,31 @@ std::string terminalParameterised(const std::string& capability, int first, int 
     return text ? withoutPadding(text) : std::string();
 }
 
-std::string withoutPadding(const char* capability) {
+std::string withoutPadding(std::string_view capability) {
     std::string text;
-    for (const char* at = capability; *at != '\0'; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            if (const char* end = std::strchr(at, '>')) {
+    for (std::size_t at = 0; at < capability.size(); ++at) {
+        if (capability.substr(at).starts_with("$<")) {
+            if (const std::size_t end = capability.find('>', at); end != std::string_view::npos) {
                 at = end;
                 continue;
             }
         }
-        text.push_back(*at);
+        text.push_back(capability[at]);
     }
     return text;
 }
 
-// Built in this order and undone in the reverse one.
+// Undone in the reverse order of these. Where the console draws itself the
+// signal handlers and the crash guard come only after the first picture (in
+// completeSetUp()), their signals held until then. Standard error is moved
+// at once: the descriptor that takes needs to be free before the game counts
+// on one for its files.
 struct TerminalSession::Restorers {
+    HeldSignals held;
     WakePipe wake;
-    SignalCatcher signals;
+    std::optional<SignalCatcher> signals;
     TerminalModes modes;
-    CrashGuard crashes;
+    std::optional<CrashGuard> crashes;
     StandardErrorAside standardError;
     std::optional<CursesScreen> curses;
     std::optional<DirectScreen> direct;
@@ -644,16 +684,27 @@ TerminalSession::TerminalSession(DrawsItself drawsItself) : escapeDelayMs_(escap
     // page of it into memory at the start for a stack that is never used
     // unless the program crashes.
     restorers_ = std::make_unique_for_overwrite<Restorers>();
-    if (drawsItself_)
+    if (drawsItself_) {
         restorers_->direct.emplace();
-    else
+    } else {
+        // Curses must find the handlers in place, to leave the signals to us.
+        completeSetUp();
         restorers_->curses.emplace();
-    const char* enterAlternate = tigetstr(const_cast<char*>("smcup"));
-    alternateScreen_ = enterAlternate != nullptr && enterAlternate != reinterpret_cast<char*>(-1) &&
-                       *enterAlternate != '\0';
+    }
+    alternateScreen_ = !terminalString("smcup").empty();
 }
 
 TerminalSession::~TerminalSession() = default;
+
+// Up to here nothing has waited: the first picture has gone out in the
+// meantime, sooner by the thirty-odd system calls this takes.
+void TerminalSession::completeSetUp() {
+    Restorers& restorers = *restorers_;
+    if (restorers.signals) return;
+    restorers.signals.emplace();
+    restorers.crashes.emplace();
+    restorers.held.release();
+}
 
 bool TerminalSession::endWith(std::string before, std::string after) {
     // Without those strings (a description whose strings did not fit the
@@ -699,6 +750,7 @@ bool TerminalSession::takeContinued() { return gContinued.exchange(false); }
 bool TerminalSession::takeStopAsked() { return gStopAsked.exchange(false); }
 
 void TerminalSession::stop() {
+    completeSetUp();
     // Run by a parent in the same job that waits for it (a script, `sh -c`),
     // the game may lose the terminal before it has given it back: Ctrl-Z
     // stops the parent at once, and the shell takes the terminal. Giving it
@@ -708,12 +760,12 @@ void TerminalSession::stop() {
     gContinued = false;
     if (drawsItself_) {
         restorers_->direct->giveBack();
-        if (!gContinued) restorers_->signals.stopNow();
+        if (!gContinued) restorers_->signals->stopNow();
         restorers_->direct->takeBack();
         return;
     }
     endwin();
-    if (!gContinued) restorers_->signals.stopNow();
+    if (!gContinued) restorers_->signals->stopNow();
     // The next update takes the terminal again, as curses set it up.
     doupdate();
     // Curses leaves keypad mode when it gives the terminal back and enters it
@@ -722,6 +774,7 @@ void TerminalSession::stop() {
 }
 
 TerminalSession::Wake TerminalSession::wait(int timeoutMs, bool watchInput) {
+    completeSetUp();
     pollfd fds[2] = {{restorers_->wake.readEnd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int ready = ::poll(fds, watchInput ? 2 : 1, timeoutMs);
     if (fds[0].revents != 0) restorers_->wake.drain();
@@ -737,9 +790,13 @@ std::size_t TerminalSession::readInput(std::span<char> buffer) {
     return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
-bool TerminalSession::awaitRestOfKey() { return inputWithin(escapeDelayMs_); }
+bool TerminalSession::awaitRestOfKey() {
+    completeSetUp();
+    return inputWithin(escapeDelayMs_);
+}
 
 void TerminalSession::discardInput() {
+    completeSetUp();
     // Input that comes within this gap of the last is the same paste.
     constexpr int kBurstGapMs = 5;
     char buffer[16 * 1024];

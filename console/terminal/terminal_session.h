@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace trelk {
 
@@ -28,9 +29,11 @@ void writeOut(const std::string& bytes);
 std::string terminalString(const char* name);
 // A capability's text as it comes from the description or from tiparm(),
 // its padding left out.
-std::string withoutPadding(const char* capability);
+std::string withoutPadding(std::string_view capability);
 // Whether the terminal has a boolean capability.
 bool terminalHas(const char* name);
+// A numeric capability of the terminal; -1 when it has none.
+int terminalNumber(const char* name);
 // A string capability filled in with its parameters.
 std::string terminalParameterised(const std::string& capability, int first, int second = 0);
 // A capability in one of the two plain cursor-move forms nearly every
@@ -112,6 +115,9 @@ public:
     void discardInput();
 
 private:
+    // What is left of setting the terminal up, due before the first wait.
+    void completeSetUp();
+
     struct Restorers;
     std::unique_ptr<Restorers> restorers_;
     bool utf8_ = false;

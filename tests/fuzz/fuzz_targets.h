@@ -14,6 +14,7 @@ int trelk_fuzz_scores(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_config(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_music_macro(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_keys(const std::uint8_t* data, std::size_t size);
+int trelk_fuzz_description(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_game(const std::uint8_t* data, std::size_t size);
 }
 
@@ -31,6 +32,7 @@ inline constexpr std::array kTargets{
     Target{"config", trelk_fuzz_config},
     Target{"music_macro", trelk_fuzz_music_macro},
     Target{"keys", trelk_fuzz_keys},
+    Target{"description", trelk_fuzz_description},
     Target{"game", trelk_fuzz_game},
 };
 

@@ -1,12 +1,11 @@
 #include "console/terminal/key_reader.h"
+#include "console/terminal/terminal_description.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <term.h>
-#include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +21,14 @@ namespace {
 // The key strings of an installed terminal description, read as the console
 // reads them from the one in force.
 KeyStrings keyStringsOf(const char* term) {
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    int status = 0;
-    const bool found = setupterm(term, null, &status) == OK;
-    ::close(null);
-    if (!found) {
+    std::optional<TerminalDescription> description = findDescription(term, descriptionDirectoriesOfEnvironment());
+    if (!description) {
         ADD_FAILURE() << "no terminal description for " << term;
         return {};
     }
+    putDescriptionInForce(std::move(description));
     KeyStrings strings = KeyStrings::ofTerminal();
-    del_curterm(cur_term);
+    putDescriptionInForce(std::nullopt);
     return strings;
 }
 

@@ -29,6 +29,21 @@ settled_size() {
     tl_fail "the output never settled"
 }
 
+# The size of what has been written once it grew past `before` and then
+# stayed the same for 30 ms: the whole answer to a key.
+answer_size() {
+    local before=$1 size last=-1 limit=$((SECONDS + TL_TIMEOUT))
+    while (($(stat -c %s "$output") == before)); do
+        ((SECONDS <= limit)) || tl_fail "a move was never answered"
+        sleep 0.005
+    done
+    while size=$(stat -c %s "$output"); ((size != last)); do
+        last=$size
+        sleep 0.03
+    done
+    echo "$size"
+}
+
 # The model's screen against the pane's, and every cell black. A drop of the
 # piece between reading the output and the pane is a reason to look again.
 expect_black() {
@@ -63,13 +78,15 @@ for term in tmux-256color screen xterm-256color; do
     tl_play_new_game 0
     expect_black "$term" 80 25 "in play"
 
-    # The piece's sideways moves cost only the cells that changed.
+    # The piece's sideways moves cost only the cells that changed. Each is
+    # timed as tightly as the output allows, from the key to its answer, so
+    # that the piece's own fall (a step down a second at this level) seldom
+    # lands in the same count; the median leaves out the few that do.
     moves=()
     size=$(settled_size)
     for i in $(seq 1 8); do
         if ((i % 2)); then tl_keys Left; else tl_keys Right; fi
-        tl_wait_keys_read
-        after=$(settled_size)
+        after=$(answer_size "$size")
         moves+=($((after - size)))
         size=$after
     done
