@@ -48,6 +48,17 @@ one by one, each in a fresh pty and directory, timed as the medium session's
 start and then ended: the rep's start figures are the medians of that series
 (one start a rep is too few for a ratio of figures near 1 ms).
 
+Then --key-sessions sessions of every column's program, interleaved one by one
+in the same way, each brought to play as the medium session is (the floor: as
+it starts) and given --lat-n / --key-sessions sideways presses of the first
+piece: the rep's key figures are the median and 99th percentile of all those
+presses. A process keeps the latency of the processor it lands on, and of the
+moment, for many presses on end: the floor's one-session medians were 0.146,
+0.209 and 0.192 ms in the three reps of one run, and the floor beside itself,
+presses alternating, came out 1.11 times itself, more than the differences to
+be measured, where a dozen short sessions of each, interleaved, agreed within
+5 %. The medium session's own presses are kept as a figure of their own.
+
 Figures:
   wake-ups/s   voluntary + involuntary context switches of every thread of the
                session's processes over the idle window, per second; "other
@@ -59,7 +70,9 @@ Figures:
                one core.
   bytes/s      output read from the pty during the window.
   key -> first byte   from the write of the key to the first output byte read;
-               median and 99th percentile of one session's presses.
+               median and 99th percentile of the key series' presses (with
+               --key-sessions 0, of the medium session's), and the median of
+               the medium session's presses alone.
   bytes per sideways move   bytes written in answer to a press, until 50 ms of
                silence (median over the session's presses, of all its pieces).
   start -> first byte / settled   from posix_spawn to the first byte read, and to
@@ -376,8 +389,17 @@ def sideways(r, m, opt, new_piece=None):
     """--lat-n presses of Left and Right in turn, each after 50 ms of silence. What a move
     writes depends on the piece's shape, so every --moves-per-piece presses new_piece(k)
     (when given) brings the next one; its own keys are not measured."""
+    lats, answers = presses(r, opt.lat_n, opt, new_piece)
+    latencies(m, lats, opt.lat_n)
+    if answers:
+        m['move_bytes'], m['move_bytes_all'] = statistics.median(answers), answers
+
+
+def presses(r, count, opt, new_piece=None):
+    """count presses of Left and Right in turn, each after 50 ms of silence: the latencies
+    of those answered, and the bytes of every answer."""
     lats, answers = [], []
-    for i in range(opt.lat_n):
+    for i in range(count):
         if new_piece and i and i % opt.moves_per_piece == 0:
             new_piece(i // opt.moves_per_piece)
         r.pump(1.0, r.quiet(0.05))
@@ -389,12 +411,14 @@ def sideways(r, m, opt, new_piece=None):
         answers.append(sum(n for _, n in r.events[n0:]))
     if not r.alive():
         raise Stuck('sideways moves: it ended')
-    m['lat_answered'] = f'{len(lats)}/{opt.lat_n}'
+    return lats, answers
+
+
+def latencies(m, lats, count):
+    m['lat_answered'] = f'{len(lats)}/{count}'
     if lats:
         m['lat_ms'], m['lat_all_ms'] = statistics.median(lats), [round(x, 4) for x in lats]
         m['lat_p99_ms'] = statistics.quantiles(lats, n=100, method='inclusive')[98] if len(lats) > 1 else lats[0]
-    if answers:
-        m['move_bytes'], m['move_bytes_all'] = statistics.median(answers), answers
 
 
 def drop_aside(r, k):
@@ -458,6 +482,26 @@ def start_series(names, known, opt, rep):
                 'start_first_all': first[n], 'start_quiet_all': quiet[n]} for n in names}
 
 
+def key_series(names, known, opt, rep):
+    """--key-sessions sessions of every column's program, interleaved one by one as the
+    starts are, each given opt.key_presses presses; per column, the figures of all of them."""
+    lats = {n: [] for n in names}
+    for i in range(opt.key_sessions):
+        for j in range(len(names)):
+            name = names[(i + j) % len(names)]
+            _, cmd, env = known[name][0]
+            label = f'{re.sub(r"[^A-Za-z0-9]", "-", name)}-keys-r{rep + 1}-{i + 1}'
+            m = run_session('floor keys' if name == 'floor' else 'keys', cmd, env, opt, label)
+            if 'stuck' in m:
+                return {n: {'session': 'keys', 'stuck': m['stuck']} for n in names}
+            lats[name] += m['lats']
+    out = {}
+    for n in names:
+        out[n] = {'session': 'keys'}
+        latencies(out[n], lats[n], opt.key_sessions * opt.key_presses)
+    return out
+
+
 def floor_session(r, m, opt):
     started(r, m, opt)
     idle(r, m, 'idle', opt.seconds)
@@ -478,6 +522,21 @@ def medium_session(r, m, opt):
     started(r, m, opt)
     r.await_text('Press Any Key to Begin', opt.timeout, 'title')
     idle(r, m, 'title', opt.seconds)
+    to_level_prompt(r, opt)
+    idle(r, m, 'prompt', opt.seconds)
+    to_level_0(r, opt)
+    idle(r, m, 'medium', opt.seconds)
+    screen_check(r, 'after the medium window')
+    sideways(r, m, opt, lambda k: drop_aside(r, k))
+    r.save('sideways')
+    screen_check(r, 'after the sideways moves')
+    memory(r, m)
+    to_farewell(r, opt, 'farewell')
+    quit_by(r, m, 'enter', opt)
+
+
+def to_level_prompt(r, opt):
+    """From the title, as a new player choosing the Default set."""
     r.key('enter')
     r.await_text('Enter your initials', opt.timeout, 'initials')
     for k in 'AB':
@@ -487,19 +546,26 @@ def medium_session(r, m, opt):
     r.key('D')
     r.await_text('Choose level', opt.timeout, 'level prompt')
     r.pump(1.0, r.quiet(0.1))
-    idle(r, m, 'prompt', opt.seconds)
+
+
+def to_level_0(r, opt):
     r.key('0')
     r.pump(opt.timeout, lambda: not r.shows('Choose level'))
     r.pump(opt.settle)
     screen_check(r, 'play at level 0')
-    idle(r, m, 'medium', opt.seconds)
-    screen_check(r, 'after the medium window')
-    sideways(r, m, opt, lambda k: drop_aside(r, k))
-    r.save('sideways')
-    screen_check(r, 'after the sideways moves')
-    memory(r, m)
-    to_farewell(r, opt, 'farewell')
-    quit_by(r, m, 'enter', opt)
+
+
+def keys_session(r, m, opt):
+    """One session of the key series: the first piece of level 0 moved to and fro."""
+    r.await_text('Press Any Key to Begin', opt.timeout, 'title')
+    to_level_prompt(r, opt)
+    to_level_0(r, opt)
+    m['lats'] = presses(r, opt.key_presses, opt)[0]
+
+
+def floor_keys_session(r, m, opt):
+    started(r, m, opt)
+    m['lats'] = presses(r, opt.key_presses, opt)[0]
 
 
 def fast_session(r, m, opt):
@@ -544,7 +610,8 @@ def run_session(kind, argv, extra_env, opt, label):
     m = {'session': kind, 'loadavg': float(read('/proc/loadavg').split()[0])}
     r = Run(argv, env, cwd, opt.screens and os.path.join(opt.screens, label))
     try:
-        {'floor': floor_session, 'medium': medium_session, 'fast': fast_session, 'start': started}[kind](r, m, opt)
+        {'floor': floor_session, 'medium': medium_session, 'fast': fast_session, 'start': started,
+         'keys': keys_session, 'floor keys': floor_keys_session}[kind](r, m, opt)
     except Stuck as e:
         m['stuck'] = e.args[0]
         print(f'ptybench: {label}: {e.args[0]}', file=sys.stderr)
@@ -590,6 +657,7 @@ ROWS_ = [
     ('start_quiet_ms', 'start → settled screen, ms', ratio(1.4), 'trelk'),
     ('lat_ms', 'key → first byte, median, ms', ratio(1.1), 'trelk'),
     ('lat_p99_ms', 'key → first byte, 99th percentile, ms', None, None),
+    ('session_lat_ms', '… median of the medium session’s presses alone, ms', None, None),
     ('lat_answered', 'presses answered', None, None),
     ('move_bytes', 'bytes per sideways move', at_most(65), 'trelk'),
     ('quit_ms', 'quit key → exit, ms', ratio(2), 'trelk'),
@@ -671,6 +739,8 @@ def main(argv):
     p.add_argument('--quiet-ms', type=float, default=200, help='silence that ends start-up')
     p.add_argument('--starts', type=int, default=15,
                    help='starts a rep timed for the start figures (0: the one of the medium session)')
+    p.add_argument('--key-sessions', type=int, default=10,
+                   help='sessions a rep that share --lat-n presses for the key figures (0: the medium session\'s)')
     p.add_argument('--term', default='xterm-256color',
                    help='the terminal type of every session (tmux-256color: as inside tmux)')
     p.add_argument('--timeout', type=float, default=10, help='s to wait for an expected screen')
@@ -678,6 +748,8 @@ def main(argv):
     p.add_argument('--markdown', metavar='FILE', help='write the table to FILE too')
     p.add_argument('--screens', metavar='DIR', help='save the screens of every session here')
     opt = p.parse_args(argv)
+    opt.key_sessions = max(0, min(opt.key_sessions, opt.lat_n))
+    opt.key_presses = opt.lat_n // opt.key_sessions if opt.key_sessions else 0
     names = [c.strip() for c in opt.columns.split(',') if c.strip()]
     known = {'floor': [('floor', [os.path.abspath(opt.floor)], {})]}
     if opt.trelk:
@@ -697,7 +769,7 @@ def main(argv):
         os.makedirs(opt.screens, exist_ok=True)
     meta = {**machine(), 'argv': sys.argv, 'trelk': opt.trelk and os.path.abspath(opt.trelk), 'other': opt.other,
             **{k: getattr(opt, k) for k in ('reps', 'seconds', 'fast_seconds', 'lat_n', 'settle', 'quiet_ms',
-                                            'starts', 'term')}}
+                                            'starts', 'key_sessions', 'term')}}
     columns, sessions = {n: [] for n in names}, {n: [] for n in names}
     for rep in range(opt.reps):
         for i in range(len(names)):
@@ -717,12 +789,21 @@ def main(argv):
             for name, m in start_series(names, known, opt, rep).items():
                 sessions[name].append(m)
                 columns[name][rep].update({k: v for k, v in m.items() if k != 'session'})
+        if opt.key_sessions > 0:
+            print(f'[rep {rep + 1}/{opt.reps}] {opt.key_sessions} key sessions of each', file=sys.stderr, flush=True)
+            for name, m in key_series(names, known, opt, rep).items():
+                sessions[name].append(m)
+                row = columns[name][rep]
+                if 'lat_ms' in row:
+                    row['session_lat_ms'] = row['lat_ms']
+                row.update({k: v for k, v in m.items() if k != 'session'})
     meta['loadavg_after'] = read('/proc/loadavg').split()[:3]
     text, verdicts = table(columns, opt.reps)
     head = (f"ptybench {meta['date']}: {meta['nproc']} CPUs ({meta['cpu']}), kernel {meta['kernel']}, "
             f"{meta['mem_gib']} GiB; {COLS}x{ROWS} TERM={opt.term}, "
             f"idle {opt.seconds:g} s (Fast 9: {opt.fast_seconds:g} s), "
-            f"{opt.reps} reps, {opt.lat_n} presses a session, "
+            f"{opt.reps} reps, {opt.lat_n} presses a session"
+            f"{f', as many a rep in {opt.key_sessions} key sessions' if opt.key_sessions else ''}, "
             f"{opt.starts or 1} start{'s' if opt.starts != 1 else ''} a rep; median (min–max); load "
             f"{' '.join(meta['loadavg_before'])} before, {' '.join(meta['loadavg_after'])} after\n\n")
     print(head + text, end='')
