@@ -720,6 +720,14 @@ def machine():
             'loadavg_before': read('/proc/loadavg').split()[:3]}
 
 
+def take_series(row, m):
+    """A series' figures into the rep's row, a series that did not finish said beside what
+    the rep's sessions said."""
+    if 'stuck' in m:
+        row['stuck'] = '; '.join(filter(None, (row.get('stuck'), f"{m['session']}: {m['stuck']}")))
+    row.update({k: v for k, v in m.items() if k not in ('session', 'stuck')})
+
+
 def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))      # so the program in hand is ended
     p = argparse.ArgumentParser(prog='ptybench', description=__doc__.split('\n\n')[0],
@@ -788,7 +796,7 @@ def main(argv):
             print(f'[rep {rep + 1}/{opt.reps}] {opt.starts} starts of each', file=sys.stderr, flush=True)
             for name, m in start_series(names, known, opt, rep).items():
                 sessions[name].append(m)
-                columns[name][rep].update({k: v for k, v in m.items() if k != 'session'})
+                take_series(columns[name][rep], m)
         if opt.key_sessions > 0:
             print(f'[rep {rep + 1}/{opt.reps}] {opt.key_sessions} key sessions of each', file=sys.stderr, flush=True)
             for name, m in key_series(names, known, opt, rep).items():
@@ -796,7 +804,7 @@ def main(argv):
                 row = columns[name][rep]
                 if 'lat_ms' in row:
                     row['session_lat_ms'] = row['lat_ms']
-                row.update({k: v for k, v in m.items() if k != 'session'})
+                take_series(row, m)
     meta['loadavg_after'] = read('/proc/loadavg').split()[:3]
     text, verdicts = table(columns, opt.reps)
     head = (f"ptybench {meta['date']}: {meta['nproc']} CPUs ({meta['cpu']}), kernel {meta['kernel']}, "
