@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         trelk::Run run(console, random, files);
         trelk::runProgram(run);
         console.close();
+        if (!console.afterword().empty()) std::fprintf(stderr, "%s\n", console.afterword().c_str());
         if (!run.exitMessage.empty()) std::fprintf(stderr, "%s\n", run.exitMessage.c_str());
         return run.exitStatus;
     } catch (const trelk::ProgramInterrupted& interrupted) {

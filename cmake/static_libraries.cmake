@@ -1,4 +1,5 @@
-# The program carries its C++ runtime and its curses library inside it. Each
+# The program carries its C++ runtime and the terminal library (for its
+# interpreter of parameterised strings) inside it. Each
 # shared library costs the start its loading and relocation and the resident
 # set the pages of it that are touched or read around: with libstdc++,
 # libgcc_s, libncursesw and libtinfo loaded the game took 4.7 MiB and about
@@ -8,16 +9,16 @@
 # The sanitizer trees keep the shared C++ runtime, which their run-time
 # libraries expect to interpose on.
 
-option(TRELK_STATIC_LIBRARIES "Link the C++ runtime and curses into the program" ON)
+option(TRELK_STATIC_LIBRARIES "Link the C++ runtime and the terminal library into the program" ON)
 
-set(TRELK_CURSES_LIBRARIES ${CURSES_LIBRARIES})
+find_library(TRELK_TINFO_SHARED NAMES tinfo REQUIRED)
+set(TRELK_TINFO_LIBRARIES ${TRELK_TINFO_SHARED})
 if(TRELK_STATIC_LIBRARIES)
-  find_library(TRELK_NCURSESW_ARCHIVE NAMES libncursesw.a)
   find_library(TRELK_TINFO_ARCHIVE NAMES libtinfo.a)
-  if(TRELK_NCURSESW_ARCHIVE AND TRELK_TINFO_ARCHIVE)
-    set(TRELK_CURSES_LIBRARIES ${TRELK_NCURSESW_ARCHIVE} ${TRELK_TINFO_ARCHIVE})
+  if(TRELK_TINFO_ARCHIVE)
+    set(TRELK_TINFO_LIBRARIES ${TRELK_TINFO_ARCHIVE})
   else()
-    message(STATUS "No static ncursesw and tinfo archives: the program links the shared ones")
+    message(STATUS "No static tinfo archive: the program links the shared one")
   endif()
 endif()
 

@@ -103,8 +103,7 @@ int MemoryConsole::idlePasses(int passes) {
             // The key arrives during pass ceil(elapsed / pass): a key that
             // comes exactly as a pass ends is read by the next pass's read.
             now_ = std::max(arrivals_.front().at, start);
-            const auto elapsed = (now_ - start).count();
-            passed = std::max<int>(1, static_cast<int>((elapsed + kKeyboardPass.count() - 1) / kKeyboardPass.count()));
+            passed = passesWhenKeyCame(now_ - start, passes);
         } else {
             now_ = deadline;
             passed = passes;

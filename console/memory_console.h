@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/idle_passes.h"
 #include "console/screen_model.h"
 
 namespace trelk {
@@ -49,7 +50,7 @@ public:
     // kKeyboardPass and ends early when a key arrives; a wait for a key lasts
     // until the next one (and throws KeyScriptExhausted when none is left);
     // keys, drawing and every other wait take no time. Times never go back.
-    static constexpr std::chrono::microseconds kKeyboardPass{2000};
+    static constexpr std::chrono::microseconds kKeyboardPass = std::chrono::duration_cast<std::chrono::microseconds>(kIdlePass);
     void scheduleKey(std::chrono::microseconds at, Key key);
     std::chrono::microseconds now() const { return now_; }
 

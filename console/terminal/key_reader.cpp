@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "console/terminal/terminal_session.h"
+#include "console/terminal/capabilities.h"
 
 namespace trelk {
 namespace {
@@ -82,10 +82,10 @@ KeyStrings::KeyStrings(std::vector<KeyString> strings) : strings_(std::move(stri
     for (const KeyString& key : strings_) firstBytes_[static_cast<unsigned char>(key.bytes[0])] = true;
 }
 
-KeyStrings KeyStrings::ofTerminal() {
+KeyStrings KeyStrings::ofDescription(const TerminalDescription& description) {
     std::vector<KeyString> strings;
-    for (const KeyCapability& capability : kKeyCapabilities)
-        strings.push_back({terminalString(capability.name), static_cast<std::uint32_t>(capability.code)});
+    for (const KeyCapability& key : kKeyCapabilities)
+        strings.push_back({capability(description, key.name).value_or(""), static_cast<std::uint32_t>(key.code)});
     return KeyStrings(std::move(strings));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/terminal/key_translation.h"
+#include "console/terminal/terminal_description.h"
 
 namespace trelk {
 
@@ -27,8 +28,8 @@ class KeyStrings {
 public:
     KeyStrings() = default;
     explicit KeyStrings(std::vector<KeyString> strings);
-    // Those of the terminal description now in force.
-    static KeyStrings ofTerminal();
+    // Those of a terminal's description.
+    static KeyStrings ofDescription(const TerminalDescription& description);
 
     bool mayStartWith(unsigned char byte) const { return firstBytes_[byte]; }
 

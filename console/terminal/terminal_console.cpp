@@ -3,32 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
-#include <tuple>
-#include <curses.h>
-#include <cerrno>
-#include <climits>
-#include <cwchar>
 #include <string>
-#include <unistd.h>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "console/line_input.h"
+#include "console/terminal/capabilities.h"
 #include "console/terminal/glyphs.h"
-#include "console/terminal/key_reader.h"
-#include "console/terminal/key_translation.h"
 #include "console/terminal/presentation.h"
+#include "console/terminal/terminal_signals.h"
 
 namespace trelk {
 namespace {
-
-// Pair 1 is black on black for colour 0 and the empty background; pairs 2
-// to 16 carry colours 1 to 15, always on black.
-constexpr short kBlankPair = 1;
-constexpr int kPairsNeeded = 17;
 
 // A keyboard that keeps reporting input but yields none has gone away (its
 // end of file reads as ready for ever); this many in a row count as a hang-up.
@@ -37,16 +27,12 @@ constexpr int kEmptyWakesBeforeHangup = 100;
 // A paste is read this much at a time, and only until the type-ahead is full.
 constexpr std::size_t kReadSize = 4096;
 
-// The colours of the terminal's palette, as paletteColours() counts them
-// from its description (RGB may be given as a flag, a number or a string).
-int terminalPaletteColours() {
-    const bool directColour = terminalHas("RGB") || terminalNumber("RGB") > 0 ||
-                              !terminalString("RGB").empty();
-    return paletteColours(terminalNumber("colors"), directColour, terminalNumber("CO"));
-}
+// Input that comes within this gap of the last is the same paste.
+constexpr int kBurstGapMs = 5;
+
+std::chrono::nanoseconds sinceEpoch(std::chrono::steady_clock::time_point at) { return at.time_since_epoch(); }
 
 }  // namespace
-
 
 // The picture written straight from the screen model, for a UTF-8 terminal
 // with colours: only the cells that differ from what the terminal shows, with
@@ -57,36 +43,23 @@ int terminalPaletteColours() {
 // terminal curses never starts.
 class DirectPicture {
 public:
-    // Whether this terminal can be drawn on directly; where not, curses draws.
-    static bool suits(bool utf8) {
-        const int colours = terminalPaletteColours();
-        if (!utf8 || colours <= 0 || terminalNumber("pairs") < kPairsNeeded) return false;
-        // A terminal that wraps at once after the last column would scroll
-        // when the picture's bottom right cell is written.
-        const bool wrapsEarly = terminalHas("am") && !terminalHas("xenl");
-        for (const char* needed : {"sgr0", "clear", "cup", "setaf", "setab"})
-            if (terminalString(needed).empty()) return false;
-        return !wrapsEarly && (colours >= 16 || !terminalString("bold").empty());
-    }
-
-    // Only for a terminal that suits().
-    static std::unique_ptr<DirectPicture> forThisTerminal() {
-        const int colours = terminalPaletteColours();
-        auto picture = std::make_unique<DirectPicture>();
-        DirectPicture& p = *picture;
-        p.sgr0_ = terminalString("sgr0");
-        p.bold_ = terminalString("bold");
-        p.civis_ = terminalString("civis");
-        p.cnorm_ = terminalString("cnorm");
-        p.clear_ = terminalString("clear");
-        p.cup_ = terminalString("cup");
-        p.setaf_ = terminalString("setaf");
-        p.setab_ = terminalString("setab");
-        p.cuf_ = terminalString("cuf");
-        p.clearsToPaper_ = terminalHas("bce");
-        p.blackPaper_ = terminalParameterised(p.setab_, 0);
-        for (int colour = 0; colour < 16; ++colour) p.colours_[colour] = terminalColourFor(colour, colours);
-        return picture;
+    explicit DirectPicture(const TerminalDescription& description) {
+        const auto text = [&](const char* name) { return capability(description, name).value_or(""); };
+        const bool directColour = description.flag("RGB") || description.number("RGB") > 0 ||
+                                  description.string("RGB").has_value();
+        const int colours = paletteColours(description.number("colors"), directColour, description.number("CO"));
+        sgr0_ = text("sgr0");
+        bold_ = text("bold");
+        civis_ = text("civis");
+        cnorm_ = text("cnorm");
+        clear_ = text("clear");
+        cup_ = text("cup");
+        setaf_ = text("setaf");
+        setab_ = text("setab");
+        cuf_ = text("cuf");
+        clearsToPaper_ = description.flag("bce");
+        blackPaper_ = filledIn(setab_, 0).value_or("");
+        for (int colour = 0; colour < 16; ++colour) colours_[colour] = terminalColourFor(colour, colours);
     }
 
     // The whole terminal, `lines` by `columns`, cleared to black after
@@ -109,8 +82,8 @@ public:
             // picture draws only what differs from black: every cell is
             // written black instead, line by line in case the margin does
             // not wrap.
-            const std::string blanks(static_cast<std::size_t>(columns), ' ');
-            for (int line = 0; line < lines; ++line) {
+            const std::string blanks(static_cast<std::size_t>(std::min(columns, kLargestSize)), ' ');
+            for (int line = 0; line < std::min(lines, kLargestSize); ++line) {
                 pending_ += parameterised(cup_, line, 0);
                 pending_ += blanks;
             }
@@ -150,7 +123,6 @@ public:
                    glyphs);
         else if (civis_.empty())
             moveTo(placement.top + placement.rowsShown - 1, placement.left + kScreenColumns - 1, placement, glyphs);
-        flush();
     }
 
     // Text at a terminal position, in grey, outside the picture (the notice
@@ -166,10 +138,8 @@ public:
         cursorShown_ = 0;
     }
 
-    void flush() {
-        writeOut(pending_);
-        pending_.clear();
-    }
+    // The bytes made since last taken, for one write.
+    std::string take() { return std::exchange(pending_, std::string()); }
 
     // The cursor at the start of a terminal line: where the shell goes on
     // when the picture stays on a terminal without an alternate screen.
@@ -179,13 +149,8 @@ public:
         cursorColumn_ = 0;
     }
 
-    // Plain colours again, before the terminal is given back.
-    void finish() {
-        pending_ += finishText();
-        flush();
-    }
-
-    // What finish() would write, left for the caller to send with more.
+    // What ends the picture: plain colours again, before the terminal is
+    // given back.
     std::string finishText() {
         std::string text = std::move(pending_);
         pending_.clear();
@@ -215,7 +180,7 @@ private:
         const auto key = std::make_tuple(&capability, first, second);
         auto found = formatted_.find(key);
         if (found == formatted_.end())
-            found = formatted_.emplace(key, terminalParameterised(capability, first, second)).first;
+            found = formatted_.emplace(key, filledIn(capability, first, second).value_or("")).first;
         return found->second;
     }
 
@@ -260,7 +225,7 @@ private:
 
     const std::string& ink(int colour) {
         std::string& made = ink_[colour];
-        if (made.empty()) made = terminalParameterised(setaf_, colours_[colour].foreground);
+        if (made.empty()) made = filledIn(setaf_, colours_[colour].foreground).value_or("");
         return made;
     }
 
@@ -304,73 +269,45 @@ private:
     std::string pending_;
 };
 
-namespace {
-bool drawsDirectly(bool utf8) { return DirectPicture::suits(utf8); }
-}  // namespace
 
-// The curses side: what each code and colour is drawn with, and where the
-// picture sits on the terminal.
+// What each code is drawn with, and where the picture sits on the terminal.
 struct TerminalConsole::Display {
     TerminalSession& session;
     bool utf8 = false;
-    bool colourful = false;
     std::array<wchar_t, 256> wideGlyphs{};
-    std::array<chtype, 256> narrowGlyphs{};
-    std::array<attr_t, 16> attributes{};
-    std::array<short, 16> pairs{};
     Placement placement;
-    int cursorState = -1;  // what curs_set() was last given; -1 unknown
-    bool cursorHides = true;
-    int cursorLine = -1;
-    int cursorColumn = -1;
-    std::unique_ptr<DirectPicture> direct;
+    DirectPicture picture;
 
-    explicit Display(TerminalSession& terminal) : session(terminal), utf8(terminal.utf8()) {
+    explicit Display(TerminalSession& terminal)
+        : session(terminal), utf8(terminal.utf8()), picture(terminal.description()) {
         for (int code = 0; code < 256; ++code) {
             const auto byte = static_cast<unsigned char>(code);
             const NarrowGlyph narrow = narrowGlyphFromCp437(byte);
-            narrowGlyphs[code] = narrow.acs != 0 ? NCURSES_ACS(narrow.acs) : static_cast<chtype>(narrow.ascii);
             // Every glyph is one column wide in a UTF-8 locale (a test holds
             // the table to that): a wide one would shift the rest of the row.
             wideGlyphs[code] =
                 utf8 ? static_cast<wchar_t>(unicodeFromCp437(byte)) : static_cast<wchar_t>(narrow.ascii);
         }
-        placement = placementFor(session.height(), session.width());
-        if (session.drawsItself()) {
-            direct = DirectPicture::forThisTerminal();
-            return;
-        }
-        colourful = has_colors() && start_color() == OK && COLOR_PAIRS >= kPairsNeeded;
-        const int palette = colourful ? terminalPaletteColours() : 0;
-        for (int colour = 0; colour < 16; ++colour) {
-            const TerminalColour terminal = terminalColourFor(colour, palette);
-            attributes[colour] = terminal.bold ? A_BOLD : A_NORMAL;
-            pairs[colour] = 0;
-            if (colourful) {
-                pairs[colour] = static_cast<short>(kBlankPair + colour);
-                init_pair(pairs[colour], static_cast<short>(terminal.foreground), COLOR_BLACK);
-            }
-        }
-        if (colourful) wbkgdset(stdscr, ' ' | COLOR_PAIR(kBlankPair));
+        place();
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // A size past any terminal's is taken as too large to fill.
+    void place() {
+        const int lines = session.height();
+        const int columns = session.width();
+        placement = lines > kLargestSize || columns > kLargestSize ? Placement{} : placementFor(lines, columns);
     }
 
-    // However the program ends, the shell goes on below the picture, on the
-    // terminal's last line, as it does after curses.
-    ~Display() { finishDirect(session.height() - 1); }
+    void send() { session.write(picture.take()); }
 
-    // Ends the direct picture, with the cursor where the shell goes on.
-    void finishDirect(int line) {
-        if (!direct) return;
-        endDirectAt(line);
-        direct.reset();
-    }
-
-    // Where there is no alternate screen the picture stays in view and the
-    // cursor is put at the start of `line` (0-based), not left after the
-    // last cell drawn.
-    void endDirectAt(int line) {
-        if (!session.usesAlternateScreen()) direct->leaveCursorAt(line);
-        direct->finish();
+    // The bytes that end the picture, with the cursor at the start of
+    // `line` (0-based) where there is no second screen: the picture stays in
+    // view there, and the shell goes on below it.
+    std::string finishText(int line) {
+        if (!session.usesAlternateScreen()) picture.leaveCursorAt(std::min(line, kLargestSize));
+        return picture.finishText();
     }
 
     // The terminal line of the picture's own cursor (after the farewell, the
@@ -380,80 +317,21 @@ struct TerminalConsole::Display {
         return placement.top + std::min(screen.cursorRow(), placement.rowsShown) - 1;
     }
 
-    // The bytes that end the direct picture, when curses is not to draw
-    // any more: empty for a picture drawn by curses, which ends it itself.
-    std::string finishText() {
-        if (!direct) return {};
-        std::string text = direct->finishText();
-        direct.reset();
-        return text;
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    // Before the terminal is given back for a while (a stop): the shell's
-    // notice of the stop comes on the last line.
-    void giveBack() {
-        if (direct) endDirectAt(session.height() - 1);
-    }
-
-    void drawCell(int line, int column, const Cell& cell) {
-        const int colour = cell.colour & 15;
-        const unsigned char code = colour == 0 ? ' ' : cell.code;
-        if (utf8) {
-            const wchar_t text[2] = {wideGlyphs[code], L'\0'};
-            cchar_t wide;
-            setcchar(&wide, text, attributes[colour], pairs[colour], nullptr);
-            mvwadd_wch(stdscr, line, column, &wide);
-        } else {
-            mvwaddch(stdscr, line, column, narrowGlyphs[code] | attributes[colour] | COLOR_PAIR(pairs[colour]));
-        }
-    }
-
-    // Draws the rows that changed and puts the cursor in place; refreshes
-    // the terminal only when something is different.
+    // Draws the rows that changed and puts the cursor in place.
     void render(ScreenModel& screen) {
         const std::uint32_t dirty = screen.takeDirtyRows();
         if (!placement.fits) return;
-        if (direct) return direct->render(screen, dirty, placement, wideGlyphs);
-        bool changed = false;
-        for (int row = 1; row <= placement.rowsShown; ++row) {
-            if ((dirty & (1u << (row - 1))) == 0) continue;
-            for (int column = 1; column <= kScreenColumns; ++column)
-                drawCell(placement.top + row - 1, placement.left + column - 1, screen.cell(row, column));
-            changed = true;
-        }
-        const int row = screen.cursorRow();
-        const int column = std::min(screen.cursorColumn(), kScreenColumns);
-        const int wanted = screen.cursorVisible() && row <= placement.rowsShown ? 1 : 0;
-        if (wanted != cursorState) {
-            if (curs_set(wanted) == ERR && wanted == 0) cursorHides = false;
-            cursorState = wanted;
-            changed = true;
-        }
-        int line = placement.top + std::min(row, placement.rowsShown) - 1;
-        int col = placement.left + column - 1;
-        if (wanted == 0 && !cursorHides) {
-            // A terminal that cannot hide the cursor (a VT100) gets it out
-            // of the way, in the picture's bottom right corner.
-            line = placement.top + placement.rowsShown - 1;
-            col = placement.left + kScreenColumns - 1;
-        }
-        if (changed || line != cursorLine || col != cursorColumn) {
-            wmove(stdscr, line, col);
-            cursorLine = line;
-            cursorColumn = col;
-            wrefresh(stdscr);
-        }
+        picture.render(screen, dirty, placement, wideGlyphs);
+        send();
     }
 
-    // At the start, where the picture is written directly and fits: the
-    // terminal's clearing waits for the first picture and goes out in the
-    // same write (every wait and key read draws first).
+    // At the start: the terminal's set-up and clearing wait for the first
+    // picture and go out in the same write (every wait and key read draws
+    // first).
     void start(ScreenModel& screen) {
-        placement = placementFor(session.height(), session.width());
-        if (!direct || !placement.fits) return redraw(screen);
-        direct->clearAll(session.takeSetUpText(), session.height(), session.width());
+        place();
+        if (!placement.fits) return redraw(screen);
+        picture.clearAll(session.takeSetUpText(), session.height(), session.width());
         screen.markAllDirty();
     }
 
@@ -461,35 +339,28 @@ struct TerminalConsole::Display {
     void redraw(ScreenModel& screen) {
         const int lines = session.height();
         const int columns = session.width();
-        placement = placementFor(lines, columns);
-        if (direct) {
-            direct->clearAll(session.takeSetUpText(), lines, columns);
-        } else {
-            werase(stdscr);
-            clearok(curscr, TRUE);
-        }
-        cursorState = cursorLine = cursorColumn = -1;
+        place();
+        picture.clearAll(session.takeSetUpText(), lines, columns);
         if (placement.fits) {
             screen.markAllDirty();
             render(screen);
             return;
         }
         screen.takeDirtyRows();
+        const bool tooLarge = lines > kLargestSize || columns > kLargestSize;
         const std::wstring times = utf8 ? L"\u00D7" : L"x";
+        const std::wstring size = std::to_wstring(columns) + times + std::to_wstring(lines);
         // Keys typed now are dropped, so the way out is named.
-        const std::wstring notice = L"Trelk needs a terminal of at least 80" + times + L"24; this one is " +
-                                    std::to_wstring(columns) + times + std::to_wstring(lines) +
-                                    L". Make it larger, or press Ctrl-C to quit.";
-        if (direct)
-            direct->hideCursor();
-        else
-            curs_set(0);
-        // Broken between words on a narrow terminal (curses itself would
-        // break inside them).
+        const std::wstring notice =
+            tooLarge ? L"Trelk cannot fill a terminal of " + size + L". Make it smaller, or press Ctrl-C to quit."
+                     : L"Trelk needs a terminal of at least 80" + times + L"24; this one is " + size +
+                           L". Make it larger, or press Ctrl-C to quit.";
+        picture.hideCursor();
+        // Broken between words on a narrow terminal.
         int line = 0;
         int column = 0;
         std::size_t start = 0;
-        while (start < notice.size() && line < lines) {
+        while (start < notice.size() && line < std::min(lines, kLargestSize)) {
             const std::size_t end = std::min(notice.find(L' ', start), notice.size());
             const int length = static_cast<int>(end - start);
             if (column > 0 && column + 1 + length > columns) {
@@ -498,26 +369,19 @@ struct TerminalConsole::Display {
             }
             if (line >= lines) break;
             if (column > 0) ++column;
-            const std::wstring word = notice.substr(start, static_cast<std::size_t>(std::min(length, columns - column)));
-            if (direct)
-                direct->text(line, column, word);
-            else
-                mvwaddnwstr(stdscr, line, column, word.c_str(), static_cast<int>(word.size()));
+            picture.text(line, column, notice.substr(start, static_cast<std::size_t>(std::min(length, columns - column))));
             column += length;
             start = end + 1;
         }
-        if (direct)
-            direct->flush();
-        else
-            wrefresh(stdscr);
+        send();
     }
 };
 
 TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
-    : session_(std::make_unique<TerminalSession>(drawsDirectly)),
+    : session_(std::make_unique<TerminalSession>()),
       openSpeaker_(openSpeaker),
       display_(std::make_unique<Display>(*session_)),
-      keys_(KeyStrings::ofTerminal(), Charset::ofLocale(session_->utf8())) {
+      keys_(KeyStrings::ofDescription(session_->description()), Charset::ofLocale(session_->utf8())) {
     display_->start(screen_);
 }
 
@@ -525,6 +389,7 @@ TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
 // never waits for the sound library: however it ends, the program ends at once.
 TerminalConsole::~TerminalConsole() {
     if (speaker_) speaker_->stop();
+    if (session_ && display_) session_->endWith(display_->finishText(session_->height() - 1), {});
     display_.reset();
     session_.reset();
     speaker_.reset();
@@ -533,28 +398,17 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::close() {
     if (!session_) return;
     if (speaker_) speaker_->stop();
+    // The end of the picture, the terminal given back and the text left on
+    // the normal screen, all in one write: the terminal takes it in at once
+    // and the program is gone right after. Without a second screen the
+    // farewell stays where it is drawn; the shell goes on below it.
     const bool keepText = session_->usesAlternateScreen();
-    const bool utf8 = session_->utf8();
-    bool textWritten = false;
-    if (keepText) {
-        // The end of the picture, the terminal given back and the text left
-        // on the normal screen, all in one write: the terminal takes it in at
-        // once and the program is gone right after.
-        std::string last = display_->finishText();
-        if (!last.empty()) {
-            textWritten = session_->endWith(last, screenText(screen_, utf8));
-            if (!textWritten) writeOut(last);
-        }
-    } else {
-        // The farewell stays where it is drawn; the shell goes on below it.
-        display_->finishDirect(display_->lineOfCursor(screen_));
-    }
+    session_->endWith(display_->finishText(display_->lineOfCursor(screen_)),
+                      keepText ? screenText(screen_, session_->utf8()) : std::string());
+    afterword_ = session_->afterword();
     display_.reset();
     session_.reset();
     speaker_.reset();
-    // In one write: standard output is line-buffered on a terminal, and a
-    // write a line would make the terminal take each line on its own.
-    if (keepText && !textWritten) writeOut(screenText(screen_, utf8));
 }
 
 void TerminalConsole::openSpeakerOnce() {
@@ -562,32 +416,34 @@ void TerminalConsole::openSpeakerOnce() {
     speaker_ = openSpeaker_ ? openSpeaker_() : std::make_unique<SilentSpeaker>();
 }
 
-bool TerminalConsole::interruptPending() { return TerminalSession::interruptSignal() != 0; }
+bool TerminalConsole::interruptPending() { return interruptSignal() != 0; }
 
 void TerminalConsole::throwIfInterrupted() const {
     if (!session_) return;
-    if (const int signal = session_->interruptSignal()) throw ProgramInterrupted{signal};
+    if (const int signal = interruptSignal()) throw ProgramInterrupted{signal};
 }
 
 void TerminalConsole::serviceEvents() {
     throwIfInterrupted();
-    if (session_->takeResize()) {
+    if (takeResize()) {
         session_->updateSize();
         display_->redraw(screen_);
     }
     // While the game was stopped the shell had the terminal, and with it any
     // resize signal: the size is read again on the way back.
-    if (session_->takeStopAsked()) {
-        display_->giveBack();
-        session_->stop();
+    if (takeStopAsked()) {
+        session_->stop(display_->finishText(session_->height() - 1));
         session_->updateSize();
         display_->redraw(screen_);
     }
-    if (session_->takeContinued()) {
+    // Stopped and continued by someone else (SIGSTOP): whoever had the
+    // terminal meanwhile may have changed it.
+    if (takeContinued()) {
         session_->retakeModes();
         session_->updateSize();
         display_->redraw(screen_);
     }
+    throwIfInterrupted();
 }
 
 void TerminalConsole::collectKeys() {
@@ -627,9 +483,15 @@ void TerminalConsole::collectKeys() {
     // The type-ahead is full: the rest of this burst of input is dropped
     // unread, a buffer at a time.
     if (typed_.full()) {
-        session_->discardInput();
+        discardBurst();
         keys_.clear();
     }
+}
+
+void TerminalConsole::discardBurst() {
+    std::array<char, 16 * 1024> buffer;
+    while (session_->inputWithin(kBurstGapMs))
+        if (session_->readInput(buffer) == 0) return;  // the wait sees the hang-up
 }
 
 std::chrono::steady_clock::duration TerminalConsole::waitUntil(
@@ -741,7 +603,7 @@ void TerminalConsole::pause(Pause kind) {
     const auto now = std::chrono::steady_clock::now();
     switch (kind) {
     case Pause::KeyboardPass:
-        waitUntil(now + kKeyboardPassPause, true);
+        waitUntil(now + kIdlePass, true);
         return;
     case Pause::Blink:
         waitUntil(now + kBlinkPause, true);
@@ -757,21 +619,16 @@ void TerminalConsole::pause(Pause kind) {
 
 int TerminalConsole::idlePasses(int passes) {
     const auto now = std::chrono::steady_clock::now();
-    auto start = now;
-    if (idleScheduleEnd_ && now - *idleScheduleEnd_ < kKeyboardPassPause) start = *idleScheduleEnd_;
-    idleScheduleEnd_.reset();
+    const std::chrono::nanoseconds start = idleSchedule_.start(sinceEpoch(now));
     // While the picture cannot be seen the game holds still: the passes go
     // by only while it is in view.
-    const auto deadline = start + passes * kKeyboardPassPause;
-    const auto held = waitUntil(deadline, true);
+    const auto begun = now + (start - sinceEpoch(now));
+    const auto held = waitUntil(begun + passes * kIdlePass, true);
     if (typed_.empty()) {
-        idleScheduleEnd_ = deadline + held;
+        idleSchedule_.ranOut(start, passes, held);
         return passes;
     }
-    // The key came during the pass in which this much time had gone by.
-    const auto elapsed = std::chrono::steady_clock::now() - start - held;
-    const auto passed = (elapsed + kKeyboardPassPause - std::chrono::steady_clock::duration{1}) / kKeyboardPassPause;
-    return static_cast<int>(std::clamp<decltype(passed)>(passed, 1, passes));
+    return passesWhenKeyCame(sinceEpoch(std::chrono::steady_clock::now()) - start - held, passes);
 }
 
 void TerminalConsole::tone(float hertz, float ticks) {

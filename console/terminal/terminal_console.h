@@ -1,14 +1,16 @@
 #pragma once
 // The real console: the game's 80x25 screen model mirrored onto a terminal
-// through ncurses, the keyboard read without waiting, and the waits slept in
+// written from its description, the keyboard read without waiting, and the waits slept in
 // the kernel until their time is up or a key comes.
 
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/console.h"
+#include "console/idle_passes.h"
 #include "console/screen_model.h"
 #include "console/speaker.h"
 #include "console/terminal/key_reader.h"
@@ -17,10 +19,6 @@
 
 namespace trelk {
 
-// One idle pass of the keyboard loop. The fall is paced by counting passes,
-// so this sets the game's speed: at Medium speed on level 0 a piece falls a
-// row every 494 idle passes, about once a second.
-inline constexpr std::chrono::milliseconds kKeyboardPassPause{2};
 inline constexpr std::chrono::milliseconds kBlinkPause{250};
 inline constexpr std::chrono::milliseconds kTripleBonusPause{150};
 
@@ -48,6 +46,9 @@ public:
     // text on it, so the farewell stays in view. (After a signal only the
     // destructor runs, which restores the terminal and shows nothing more.)
     void close();
+    // What to say on standard error once the terminal is given back (the
+    // description that stood in for the terminal's own), or empty.
+    const std::string& afterword() const { return afterword_; }
 
     // Console
     void locate(int row, int column, bool cursorVisible = false) override;
@@ -80,6 +81,9 @@ private:
                                                   bool endOnKey);
     void waitFor(std::chrono::milliseconds length);
     void openSpeakerOnce();
+    // The type-ahead is full: the rest of this burst of input is dropped
+    // unread, a buffer at a time.
+    void discardBurst();
 
     ScreenModel screen_;
     std::unique_ptr<TerminalSession> session_;
@@ -89,11 +93,9 @@ private:
     std::unique_ptr<Display> display_;
     KeyDecoder keys_;
     TypeAhead typed_;
-    // Where the last run of idle passes ended on its deadline; the next one
-    // continues that schedule instead of starting anew, so that the passes
-    // keep their pace however long the drop between them takes.
-    std::optional<std::chrono::steady_clock::time_point> idleScheduleEnd_;
+    IdleSchedule idleSchedule_;
     int emptyReadableWakes_ = 0;
+    std::string afterword_;
     // The last look at the keyboard (a read, or a wait that watched it and
     // ran out) found nothing, and nothing has looked since.
     bool inputSeenEmpty_ = false;

@@ -100,8 +100,6 @@ constexpr std::size_t kMostBytes = 32768;
 // the first of them also standing for an empty entry of TERMINFO_DIRS.
 constexpr std::array<const char*, 3> kSystemDirectories{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
 
-std::optional<TerminalDescription> gInForce;
-
 std::optional<std::string> readDescriptionFile(const std::string& path) {
     // Not blocking, and not taking a terminal as ours: a fifo or a device
     // put in the description's place is passed over, never waited on.
@@ -315,9 +313,5 @@ std::optional<TerminalDescription> findDescription(std::string_view name, std::s
     }
     return std::nullopt;
 }
-
-void putDescriptionInForce(std::optional<TerminalDescription> description) { gInForce = std::move(description); }
-
-const TerminalDescription* descriptionInForce() { return gInForce ? &*gInForce : nullptr; }
 
 }  // namespace trelk

@@ -4,7 +4,7 @@
 // the stack and the heap, two dozen system calls) took a sixth as long as a
 // whole start of a program that only draws a line, for the few dozen
 // capabilities the console asks for. The library still fills in the
-// parameters of a capability, and draws where the console does not.
+// parameters of a capability.
 
 #include <optional>
 #include <span>
@@ -72,10 +72,5 @@ std::vector<std::string> descriptionDirectoriesOfEnvironment();
 // sound description is passed over for the next. A name that could lead
 // anywhere else ("", ".", "..", or one with a slash) has none.
 std::optional<TerminalDescription> findDescription(std::string_view name, std::span<const std::string> directories);
-
-// The description the console draws with, put in force once the terminal is
-// checked; nothing before that.
-void putDescriptionInForce(std::optional<TerminalDescription> description);
-const TerminalDescription* descriptionInForce();
 
 }  // namespace trelk

@@ -26,10 +26,7 @@ KeyStrings keyStringsOf(const char* term) {
         ADD_FAILURE() << "no terminal description for " << term;
         return {};
     }
-    putDescriptionInForce(std::move(description));
-    KeyStrings strings = KeyStrings::ofTerminal();
-    putDescriptionInForce(std::nullopt);
-    return strings;
+    return KeyStrings::ofDescription(*description);
 }
 
 const KeyStrings& keyStrings(const std::string& term) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <curses.h>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// The terminal library's own, declared only in the header of its screens.
+extern "C" void use_env(bool);
 
 namespace trelk {
 namespace {
@@ -64,16 +67,18 @@ TEST(InstalledDescriptions, ReadAsTheTerminalLibraryReadsThem) {
     const std::set<std::string> names = installedNames(directories);
     ASSERT_TRUE(names.contains("xterm-256color") && names.contains("linux") && names.contains("dumb"))
         << "the terminal database (ncurses-base) is not installed";
-    use_env(FALSE);  // the sizes as described, not as the environment says
+    use_env(false);  // the sizes as described, not as the environment says
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     std::vector<std::string> found;
     int compared = 0;
     for (const std::string& term : names) {
         const std::optional<TerminalDescription> ours = findDescription(term, directories);
         int status = 0;
-        if (setupterm(term.c_str(), null, &status) != OK) {
-            // The library refuses a generic terminal ("gn") outright; the
-            // game refuses it too, by the flag, once it has read it.
+        set_curterm(nullptr);
+        if (setupterm(term.c_str(), null, &status) != 0) {  // the library's OK
+            // The library refuses a generic terminal ("gn") outright, and
+            // keeps what it read of it; the game refuses it too, by the flag.
+            if (cur_term != nullptr) del_curterm(cur_term);
             if (!ours) found.push_back(term + " not found");
             continue;
         }

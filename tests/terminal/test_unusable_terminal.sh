@@ -30,11 +30,10 @@ run_case xterm-256color "" "Trelk needs to know the terminal type, but TERM is e
 long=$(printf 'x%.0s' {1..5000})
 run_case xterm-256color "" "Trelk does not know the terminal type \"${long:0:64}...\"" "export TERM=$long"
 # With the descriptors used up, the terminal type is not to blame: the game
-# says so before it takes the screen, whether it draws itself (xterm) or
-# through curses (a VT100, without colours, whose description curses reads
-# again).
+# says so before it takes the screen, whatever the terminal.
 for limit in 5 6; do
-    run_case xterm-256color "" "Trelk cannot open its files: Too many open files" "ulimit -n $limit"
-    run_case vt100 "" "Trelk cannot read the terminal's description: Too many open files" "ulimit -n $limit"
+    for type in xterm-256color vt100; do
+        run_case $type "" "Trelk cannot open its files: Too many open files" "ulimit -n $limit"
+    done
 done
 echo PASS

@@ -1,10 +1,9 @@
-#include "console/terminal/terminal_session.h"
+#include "console/terminal/terminal_settings.h"
 
 #include <gtest/gtest.h>
 
-#include <curses.h>
+#include <optional>
 #include <string>
-#include <term.h>
 
 namespace trelk {
 namespace {
@@ -68,23 +67,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, EscapeDelay, ::testing::Values(
     EscapeDelayCase{"BeyondAnInt", "99999999999999999999", 25}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The plain cursor moves are filled in without the library; every position
-// of a large terminal must come out as the library's own interpreter has it.
-TEST(TerminalParameterised, FillsInThePlainCursorMovesAsTheLibraryDoes) {
-    for (const std::string capability : {"\x1b[%i%p1%d;%p2%dH", "\x1b[%p1%dC"}) {
-        for (int first = 0; first < 300; ++first) {
-            for (int second = 0; second < 300; second += first % 7 + 1) {
-                const char* library = tiparm(capability.c_str(), first, second);
-                ASSERT_NE(library, nullptr);
-                ASSERT_EQ(terminalParameterised(capability, first, second), library)
-                    << capability.substr(1) << " " << first << " " << second;
-            }
-        }
-    }
-    // Any other form is the library's to fill in.
-    EXPECT_EQ(terminalParameterised("\x1b[%p1%dD", 12), "\x1b[12D");
-    EXPECT_EQ(terminalParameterised("\x1b[%i%p1%d;%p2%df", 2, 3), "\x1b[3;4f");
+// A terminal type whose description is not installed plays with its
+// family's base, which the base system has; a base is never its own stand-in.
+struct FamilyCase {
+    const char* name;
+    const char* type;
+    std::optional<std::string_view> base;
+};
+
+class FamilyBase : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FamilyBase, IsTheBaseOfTheFamilyTheTypeBelongsTo) {
+    EXPECT_EQ(familyBase(GetParam().type), GetParam().base);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, FamilyBase, ::testing::Values(
+    FamilyCase{"XtermVariant", "xterm-16color", "xterm-256color"},
+    FamilyCase{"XtermKitty", "xterm-kitty", "xterm-256color"},
+    FamilyCase{"Foot", "foot", "xterm-256color"},
+    FamilyCase{"FootExtra", "foot-extra", "xterm-256color"},
+    FamilyCase{"UnicodeRxvt", "rxvt-unicode-24bit", "rxvt-unicode-256color"},
+    FamilyCase{"ScreenVariant", "screen.xterm-new", "screen"},
+    FamilyCase{"TmuxDirect", "tmux-direct", "tmux-256color"},
+    FamilyCase{"LinuxVariant", "linux-16color", "linux"},
+    FamilyCase{"BaseItself", "xterm-256color", std::nullopt},
+    FamilyCase{"OnlyAPrefixOfAWord", "stupid", std::nullopt},
+    FamilyCase{"XtermAsAPrefix", "xtermish", std::nullopt},
+    FamilyCase{"Unknown", "wyse50", std::nullopt},
+    FamilyCase{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelk
