@@ -138,6 +138,7 @@ tl_fail() {
 tl_start() {
     local width=${TL_WIDTH:-80} height=${TL_HEIGHT:-25}
     local term=${TL_TERM:-xterm-256color} stdin=${TL_STDIN:-}
+    TL_RUNNING_TERM=$term
     {
         echo '#!/bin/bash'
         echo "cd $(printf %q "$TL_DIR/work")"
@@ -353,7 +354,10 @@ tl_play_new_game() {
     tl_keys "$1"
     tl_wait_gone "Choose level"
     tl_wait_row 5 "Level: $1"
-    [[ $(tl_cursor_visible) == 0 ]] || tl_fail "the cursor shows during play"
+    # A terminal that cannot hide its cursor (no civis) has it put aside.
+    if tput -T "${TL_RUNNING_TERM:-xterm-256color}" civis >/dev/null 2>&1; then
+        [[ $(tl_cursor_visible) == 0 ]] || tl_fail "the cursor shows during play"
+    fi
 }
 
 # From the title to the new-player menu, as new player "ab"; and on to the
