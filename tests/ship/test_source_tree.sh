@@ -3,7 +3,7 @@
 # Debian source package) there is nothing to look at, and the test says so.
 source "$(dirname "$0")/ship_lib.sh" "$@"
 
-source_dir=$(sed -n 's/^Trelk_SOURCE_DIR:STATIC=//p' "$SHIP_BUILD/CMakeCache.txt")
+source_dir=$SHIP_SOURCE
 [[ -d $source_dir ]] || ship_fail "no source folder in $SHIP_BUILD/CMakeCache.txt"
 if ! command -v git >/dev/null || ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     echo "PASS (not checked: $source_dir is not a git checkout)"
