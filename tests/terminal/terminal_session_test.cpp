@@ -1,4 +1,5 @@
 #include "console/terminal/terminal_session.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // The three variables in the order the C library asks them, and whether the
 // character set they give is UTF-8 without loading the locale.
@@ -40,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, LocaleName, ::testing::Values(
     LocaleCase{"LcAllWinsOverUtf8", "C", "C.UTF-8", "C.UTF-8", false},
     LocaleCase{"LcCtypeWinsOverLang", nullptr, "POSIX", "C.UTF-8", false},
     LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 struct EscapeDelayCase {
     const char* name;
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, EscapeDelay, ::testing::Values(
     EscapeDelayCase{"LeadingBlank", " 100", 25},
     EscapeDelayCase{"Fraction", "2.5", 25},
     EscapeDelayCase{"BeyondAnInt", "99999999999999999999", 25}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // The plain cursor moves are filled in without the library; every position
 // of a large terminal must come out as the library's own interpreter has it.
