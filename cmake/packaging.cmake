@@ -39,8 +39,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/trelk.desktop
 # The README shows docs/screenshot.svg; beside it, the link still works.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TRELK_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.svg DESTINATION ${TRELK_INSTALL_DOCDIR}/docs)
-# Whose the game and the libraries built into it are, and the package's
-# history, where Debian looks for them.
+# Whose the game and the libraries a default build carries are (Debian's
+# machine-readable form, as it is for the Debian package), and the
+# package's history, where Debian looks for them.
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
         DESTINATION ${TRELK_INSTALL_DOCDIR})
 
@@ -52,17 +53,18 @@ set(CPACK_PACKAGE_NAME trelk)
 set(CPACK_PACKAGE_VENDOR "The Trelk Team")
 set(CPACK_PACKAGE_CONTACT "The Trelk Team <trelk@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-cubes puzzle game for the terminal")
-set(CPACK_PACKAGE_DESCRIPTION [=[
-Trelk drops pieces of up to nine cubes into a well, one at a time. Move
-and turn each piece as it falls: a row of the well that fills up is
-removed and scores, three rows with one piece earn a bonus, and the
-pieces fall faster as the level rises. Each player keeps a choice of
-pieces, a speed, a skill level and one of three well sizes, and the ten
-best games are kept in a table of scores.
-
-It runs in a terminal of 80 by 24 characters or more, in colour where
-the terminal has it, with sound where a sound output is reachable.]=])
+# The summary and the description are those of the source package's
+# debian/control, in CPack's form: without the leading blank of each line,
+# a line of one dot an empty line.
+file(READ ${PROJECT_SOURCE_DIR}/debian/control trelk_control)
+if(NOT trelk_control MATCHES "\nDescription: ([^\n]*)\n(( [^\n]*\n)*)")
+  message(FATAL_ERROR "debian/control has no Description")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "(^|\n) \\.\n" "\\1\n" CPACK_PACKAGE_DESCRIPTION "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "(^|\n) " "\\1" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" CPACK_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/control)
 set(CPACK_DEBIAN_PACKAGE_NAME trelk)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -82,6 +84,19 @@ if(TRELK_DPKG_PARSECHANGELOG)
                   ERROR_QUIET)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TRELK_CHANGELOG})
+# Only a tree configured as Debian builds its packages makes one: the game
+# in /usr/games and the system's libraries linked, not built in (a copy of a
+# library inside a binary is an error to lintian, and the changelog says
+# what the package holds). Any other tree is refused when cpack runs, with
+# the options that make it such a tree.
+if(TRELK_STATIC_LIBRARIES)
+  set(trelk_not_debian "builds the terminal and C++ libraries into the game")
+elseif(NOT TRELK_GAMES_LAYOUT)
+  set(trelk_not_debian "installs the game into bin/")
+endif()
+if(DEFINED trelk_not_debian)
+  set(CPACK_TRELK_REFUSAL "The Debian package is made only in a tree configured as Debian builds it (-DTRELK_GAMES_LAYOUT=ON -DTRELK_STATIC_LIBRARIES=OFF); this one ${trelk_not_debian}.")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_check_package.cmake)
 include(CPack)

@@ -1,4 +1,5 @@
 #include "config/config_file.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +11,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -165,7 +168,7 @@ TEST_P(MalformedFile, FallsBackItemByItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfigFile, MalformedFile, ::testing::ValuesIn(malformedCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 TEST(ConfigFile, TheExistenceTestLeavesAnEmptyFileAndStaysFalse) {
     TempDirectory directory;

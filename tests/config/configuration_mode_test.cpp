@@ -9,9 +9,12 @@
 
 #include "config/config_file.h"
 #include "console/memory_console.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 constexpr unsigned char kCheck = 251;
 constexpr unsigned char kShade = 176;
@@ -230,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorPath{"BackToTheTopLeft",
                      times(6, keys::right) + times(4, keys::down) + times(7, keys::left) + times(5, keys::up), 1},
         SelectorPath{"OtherKeysDoNothing", {letter('x'), letter('S'), Key::extended(71)}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ConfigurationScreen, SpaceTogglesOncePerKeyAndShowsTheMarkAtOnce) {
     ModeRun mode;
@@ -382,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {Key::none(), letter('n'), letter('W'), keys::enter, keys::space, keys::up, letter('s'),
                  letter('s'), Key::none(), letter('f'), letter('H'), letter('x'), Key::none(), letter('n')},
                 GameSpeed::Slow, SkillLevel::High, WellSize::Narrow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ConfigurationScreen, SavesAndSaysWhere) {
     ModeRun mode;
@@ -460,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"AtGameSpeed", {keys::enter, keys::esc}, 7},
                       EscapeCase{"AtSkillLevel", {keys::enter, letter('f'), keys::esc}, 7},
                       EscapeCase{"AtWellSize", {keys::enter, letter('f'), letter('h'), keys::esc}, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ConfigurationScreen, AFailedSaveSaysWhyKeepsTheOldFileAndPlaysOn) {
     ModeRun mode;

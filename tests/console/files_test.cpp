@@ -1,4 +1,5 @@
 #include "console/files.h"
+#include "rows.h"
 
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -27,6 +28,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -362,7 +365,7 @@ TEST_P(LockWait, EndsOnlyForASignalThatEndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Signals, LockWait,
                          ::testing::Values(LockWaitCase{"EndingTheProgram", true, true, "old"},
                                            LockWaitCase{"Other", false, false, "new"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 // The save lock is a flock on the directory: another process's lock on it
 // (tried here without waiting) is refused while it is held, and a save
@@ -540,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SplittingLines, ::testing::Values(
     SplitCase{"ALongLineKeepsItsStartAndTheNextLineItsPlace", {"abcdefgh", "ij\r\nk\r\n"}, {10, 3}, {"abc", "k"}},
     SplitCase{"OnlyTheFirstLines", {"a\nb\nc\nd\n"}, {2, 10}, {"a", "b"}},
     SplitCase{"OnlyTheFirstBytesLookedAt", {"ab\ncd\nef"}, {10, 10, 4}, {"ab", "c"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(DirectoryFiles, ReadLinesTakesALongFileInPieces) {
     // The first CR LF straddles the first 8192 bytes; the second line runs

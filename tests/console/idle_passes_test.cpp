@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "rows.h"
+
 #include <string>
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using std::chrono::microseconds;
 using std::chrono::nanoseconds;
@@ -35,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyCame, ::testing::Values(
     KeyCase{"InTheLastPass", microseconds{987'001}, 494, 494},
     KeyCase{"AfterTheRun", microseconds{5'000'000}, 494, 494},
     KeyCase{"HeldLongerThanItTook", microseconds{-300}, 10, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // A run that ran out is followed on from its deadline, plus what was held,
 // as long as the next run is asked for within a pass of it.
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, Schedule, ::testing::Values(
     ScheduleCase{"JustWithinAPass", true, microseconds{0}, microseconds{1999}, true},
     ScheduleCase{"APassLate", true, microseconds{0}, microseconds{2000}, false},
     ScheduleCase{"EndedByAKey", false, microseconds{0}, microseconds{40}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 }  // namespace
 }  // namespace trelk

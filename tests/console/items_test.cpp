@@ -1,4 +1,5 @@
 #include "console/items.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 std::string fixture(const std::string& name) {
     const char* dir = std::getenv("TRELK_TEST_DATA");
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Items, NumberItems, ::testing::Values(
     NumberItemCase{"Quoted",           "\"7\"\r\n",       7.0f},
     NumberItemCase{"NothingLeft",      " \r\n \r\n",      std::nullopt},
     NumberItemCase{"Empty",            "",                std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ItemReader, ANumberThatIsNotANumberIsUsedUp) {
     ItemReader reader("abc\r\n 9 \r\n");

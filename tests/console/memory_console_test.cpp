@@ -1,4 +1,5 @@
 #include "console/memory_console.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 TEST(MemoryConsole, ReadsTheScriptInOrderThenThrows) {
     MemoryConsole console{Key::plain('a'), Key::none(), keys::up};
@@ -135,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimedWaitCase{"KeyMidway", 500'999, 494, 251, 500'999},
                       TimedWaitCase{"KeyAsTheLastPassEnds", 988'000, 494, 494, 988'000},
                       TimedWaitCase{"KeyAfterTheLastPass", 988'001, 494, 494, 988'000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(WaitForKey, PassesOverIdlePollsAndPausesBetweenThem) {
     MemoryConsole console;

@@ -1,4 +1,5 @@
 #include "console/numbers.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // ---- Default and short number forms -------------------------------------
 
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Values, NumberForms, ::testing::Values(
     FormCase{"EightPlacesExponent",    1e-8f,        " 1E-08 "},
     FormCase{"SmallWithManyDigits", 1.0f / 300.0f,   " 3.333333E-03 "},
     FormCase{"TinyNegative",          -2.5e-9f,      "-2.5E-09 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // ---- Masked form ----------------------------------------------------------
 
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, MaskedForms, ::testing::Values(
     MaskCase{"PointsOneDigit",     " ##",         5.0f,       "  5"},
     MaskCase{"PointsTwoDigits",    " ##",         85.0f,      " 85"},
     MaskCase{"PointsTooWide",      " ##",         100.0f,     " %100"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // ---- valueOf ----------------------------------------------------------------
 
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValueOf, ::testing::Values(
     ValueCase{"NegativeOverflow",    "-1E999",      -3.4028235e38f},
     ValueCase{"Underflow",           "1E-999",      0.0f},
     ValueCase{"SecondNumberIgnored", "1 2",         1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ValueOf, ReadsAVeryLongNumber) {
     EXPECT_EQ(valueOf(std::string(100000, '1')), 3.4028235e38f);

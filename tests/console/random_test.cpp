@@ -1,4 +1,5 @@
 #include "console/random.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // ---- the [0, 1) mapping ----
 
@@ -34,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, UnitFromBits, ::testing::Values(
     UnitCase{"JustBelowHalf",     0x7FFFFFFFu, 0.5f - 0x1p-24f},
     UnitCase{"AllBitsNeverOne",   0xFFFFFFFFu, 1.0f - 0x1p-24f},
     UnitCase{"TopBitsOnly",       0xFFFFFF00u, 1.0f - 0x1p-24f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // The largest value is below 1 by a whole step, so a number dealt as
 // floor(random() * n) + 1 in single precision never exceeds n.
@@ -69,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SeedFromClock, ::testing::Values(
     ClockCase{"NotANumber",        std::numeric_limits<float>::quiet_NaN(), 0},
     ClockCase{"Infinite",          std::numeric_limits<float>::infinity(), 0},
     ClockCase{"WrapsAtTwoTo32",    50000000.0f, 705032704}),  // 5000000000 hundredths
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // ---- the draw order ----
 

@@ -1,4 +1,5 @@
 #include "console/music_macro.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // ---- Pitches --------------------------------------------------------------
 
@@ -143,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Macros, MacroEvents, ::testing::Values(
     MacroCase{"TruncatedNoteNumber", "N", {}},
     MacroCase{"LoneAccidentalsAndDots", "#+-..", {}},
     MacroCase{"HighBytes", "\xFF\x80" "C\xDB", normal(C4, q120)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // ---- Foreground and background ---------------------------------------------
 

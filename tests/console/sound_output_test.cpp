@@ -1,4 +1,5 @@
 #include "console/sound_output.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // A machine made of a few variables and paths: a path that is listed exists,
 // and a directory's names are the listed paths right inside it.
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Machines, SoundOutputProbe, ::testing::Values(
     // A microphone, a mixer or a timer plays nothing.
     ProbeCase{"OnlyCaptureAndControl",
               {{}, {"/dev/snd/controlC0", "/dev/snd/pcmC0D0c", "/dev/snd/timer", "/dev/snd/seq"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(SoundOutputProbe, KnowsAPlaybackDeviceByItsWholeName) {
     for (const char* name : {"pcmC0D0p", "pcmC1D12p", "pcmC10D0p"})

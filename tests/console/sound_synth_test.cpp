@@ -9,9 +9,12 @@
 #include <cstdlib>
 
 #include "console/sound_analysis.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using std::chrono::milliseconds;
 using testing::renderAll;
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Tones, SynthTone, ::testing::Values(
     ToneCase{"LongHighToneOneSecond", 1397, 18.2f},
     ToneCase{"LowestAudible", 20, 36.4f},
     ToneCase{"HighestAudible", 20000, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(SynthEdges, ModerateLevelAndSoftEdges) {
     SoundPlanner planner;

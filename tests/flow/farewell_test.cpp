@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "flow_fixture.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::blanks;
 using testing::colourRuns;
@@ -60,7 +63,6 @@ struct EntryColourCase {
     const char* name;
     int colourInForce;  // what the screen before left; 0: the quit path's own
     int firstWords;
-    friend void PrintTo(const EntryColourCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FarewellColour : public ::testing::TestWithParam<EntryColourCase> {};
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, FarewellColour, ::testing::Values(
     EntryColourCase{"QuitPathIsWhite", 0, 15},
     EntryColourCase{"AfterPlayAgainIsLightGrey", 7, 7},
     EntryColourCase{"ConfigurationGridIsLightBlue", 9, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(Farewell, EscAtAMenuClearsAndSaysFarewellInWhite) {
     HeadlessRun h;

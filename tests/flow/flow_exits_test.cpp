@@ -7,9 +7,12 @@
 
 #include "config/config_file.h"
 #include "flow_fixture.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::HeadlessRun;
 
@@ -21,7 +24,6 @@ struct ExitCase {
     Setup setup;
     std::vector<Key> keys;
     Step next;
-    friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void prepare(HeadlessRun& h, Setup setup) {
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(States, FlowExits, ::testing::Values(
     ExitCase{"GameEscAtTheLevel",       Step::PlayGame,            Setup::None,  {keys::esc},             Step::QuitGame},
     ExitCase{"GameEscInPlay",           Step::PlayGame,            Setup::None,
              {letter('3'), Key::none(), keys::left, keys::esc}, Step::QuitGame}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // A game that fills the Well goes on to the scores table, a whole game being
 // one step of the flow.

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using namespace std::string_literals;
 
@@ -64,7 +67,6 @@ struct EntryCase {
     float score;
     int place;  // 0: does not qualify
     std::vector<std::string> namesAfter;
-    friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EnteringAGame : public ::testing::TestWithParam<EntryCase> {};
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Games, EnteringAGame, ::testing::Values(
     EntryCase{"BetweenTwoPlaces",     true, 9, 650, 5, {"P1", "P2", "P3", "P4", "NEW", "P5", "P6", "P7", "P8", "P9"}},
     EntryCase{"TieWithTheBest",       true, 9, 1000, 1, {"NEW", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}},
     EntryCase{"NewBest",              true, 9, 5000, 1, {"NEW", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(EnteringAGame, TheTypedNameIsCutToFifteenAndUpperCased) {
     HighScoreTable table{};
@@ -310,7 +312,6 @@ struct FailedSaveCase {
     const char* name;
     bool oldTable;
     const char* message;
-    friend void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedSave : public ::testing::TestWithParam<FailedSaveCase> {};
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedSaveCase{"WithNoFileBefore", false,
                                      "trelk: the scores file trelk.HIS could not be written (No space left on "
                                      "device); this run's scores were not saved"}),
-    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellings) {
     std::string pattern = (std::filesystem::temp_directory_path() / "trelk-flow-XXXXXX").string();
@@ -388,7 +389,6 @@ struct MergeCase {
     HighScoreTable savedMeanwhile;
     std::vector<std::pair<float, float>> games;  // rows and score, in order; Y between them
     HighScoreTable expected;
-    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The full table with games entered in turn, each at the place it takes.
@@ -438,7 +438,7 @@ TEST_P(TwoRunsSaving, KeepWhatTheOtherRunSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SavingScores, TwoRunsSaving, ::testing::ValuesIn(mergeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 // The save reads the file again and writes it under the lock, so no other
 // run's save can come between the two.
@@ -606,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(SavingScores, FileUnderTheTablesName, ::testing::Values
     NoPlaceCase{"TwoLinesOfATable", "ANN\r\n 40 \r\n", ScoresFile::NoPlace},
     NoPlaceCase{"OnlyEmptyPlaces", highScoresFileText(emptyHighScoreTable()), ScoresFile::Readable},
     NoPlaceCase{"OnePlaceAndGarbage", place("ANN", " 40 ", " 5000 ") + "\xff\xfe garbage\r\n\r\n", ScoresFile::Readable}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // ---- reading what a file holds ----
 
@@ -614,7 +614,6 @@ struct FileCase {
     const char* name;
     std::string text;
     std::vector<HighScoreEntry> head;  // the places from 1 on; the rest are empty
-    friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadingScores : public ::testing::TestWithParam<FileCase> {};
@@ -695,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadingScores, ::testing::Values(
              place("HUGE", " 5 ", " 3.4E+38 ") + place("MANY", " 1E+30 ", " 50 ") +
                  place("DEEP", " 5 ", "-1E+10 ") + place("WIDE", " 9.999999E+09 ", " 9.999999E+09 "),
              {{"WIDE", 9999998976.0f, 9999998976.0f}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ReadingScores, ALongBinaryFileIsReadOnlyAsFarAsTheLimit) {
     HeadlessRun h;

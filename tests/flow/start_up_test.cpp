@@ -8,9 +8,12 @@
 #include "flow/high_scores.h"
 #include "flow_fixture.h"
 #include "game/texts.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::allInColour;
 using testing::blanks;
@@ -106,7 +109,6 @@ struct InitialsCase {
     const char* name;
     const char* typed;  // the keys of one answer, Enter included
     bool accepted;
-    friend void PrintTo(const InitialsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InitialsPrompt : public ::testing::TestWithParam<InitialsCase> {};
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, InitialsPrompt, ::testing::Values(
     InitialsCase{"Quote",             "\"ab\r",        false},
     InitialsCase{"Star",              "a*\r",          false},
     InitialsCase{"NonAscii",          "\x81" "b\r",    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(InitialsPrompt, RefusesControlAndHostileCharactersWhateverTheConsoleDelivers) {
     // The line input drops control keys itself; a console that passed them

@@ -7,9 +7,12 @@
 
 #include "game/drawing.h"
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::colourDraw;
 using testing::GameFixture;
@@ -43,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Wells, DealingColumn,
                          ::testing::Values(StartCase{"Narrow", WellSize::Narrow, 3, 32},
                                            StartCase{"Standard", WellSize::Standard, 4, 30},
                                            StartCase{"Wide", WellSize::Wide, 6, 28}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 // The screen rows 1 to 3 of a Standard Well's dealing box, "#" for a cube.
 std::array<std::string, 3> dealtBox(const MemoryConsole& console) {

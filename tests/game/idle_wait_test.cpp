@@ -19,9 +19,12 @@
 #include "game/keyboard_loop.h"
 #include "game/play.h"
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using std::chrono::microseconds;
 using testing::GameFixture;
@@ -204,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Timings, OneWait,
                                            EquivalenceCase{"MediumEveryLevel", GameSpeed::Medium, 0, 9, 12},
                                            EquivalenceCase{"FastHighLevels", GameSpeed::Fast, 6, 9, 13},
                                            EquivalenceCase{"FastEveryLevel", GameSpeed::Fast, 0, 9, 14}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 struct UntouchedCase {
     const char* name;
@@ -241,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, UntouchedFall,
                                            UntouchedCase{"SlowLevel3", GameSpeed::Slow, 3, 144},
                                            UntouchedCase{"FastLevel9", GameSpeed::Fast, 9, 34},
                                            UntouchedCase{"BeyondTheLastThreshold", GameSpeed::Fast, 61, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 // A key cuts the wait short in the pass it came in; the next wait asks only
 // for the passes still missing, and the row drops when it would have.
@@ -283,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PassesCase{"AboveTheThresholdAfterMoves", 9000, 10, 4935, 1},
                       PassesCase{"NegativeThreshold", 0, 620, -30, 1},
                       PassesCase{"KeyPassesBetween", 15, 40, 4740, 119}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 }  // namespace
 }  // namespace trelk

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::colourDraw;
 using testing::GameFixture;
@@ -27,6 +30,7 @@ std::string idleCaseName(const IdleCase& c) {
     static const char* const speeds[] = {"Slow", "Medium", "Fast"};
     return std::string(speeds[static_cast<int>(c.speed)]) + "Level" + std::to_string(static_cast<int>(c.level));
 }
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << idleCaseName(c); }
 
 class IdlePasses : public ::testing::TestWithParam<IdleCase> {};
 
@@ -237,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, FloorRule,
                          ::testing::Values(FloorCase{"TwoCubesHigh", 2, 21}, FloorCase{"EmptyTopRow", 7, 20},
                                            FloorCase{"SingleCube", 1, 21}, FloorCase{"ThreeHigh", 3, 20},
                                            FloorCase{"FullBlock", 12, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 TEST(FallCounter, CarriesOverToTheNextPiece) {
     GameFixture f;

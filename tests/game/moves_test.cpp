@@ -6,9 +6,12 @@
 
 #include "game/piece.h"
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::GameFixture;
 using testing::runUntil;
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Walls, InBoxShift,
                                            WallCase{"WideRight", WellSize::Wide, keys::right, 14},
                                            WallCase{"StandardLeft", WellSize::Standard, keys::left, 1},
                                            WallCase{"WideLeft", WellSize::Wide, keys::left, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 TEST(InBoxShift, ACubeInTheOuterColumnRefusesTheShift) {
     GameFixture f;

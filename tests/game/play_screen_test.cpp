@@ -6,9 +6,12 @@
 
 #include "game/texts.h"
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::GameFixture;
 
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Wells, PlayScreen,
                          ::testing::Values(WellCase{"Narrow", WellSize::Narrow, 26, 28, 9},
                                            WellCase{"Standard", WellSize::Standard, 22, 24, 11},
                                            WellCase{"Wide", WellSize::Wide, 16, 18, 14}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 TEST(PlayScreen, DerivesTheRatesFromTheSettings) {
     GameFixture f(WellSize::Wide, GameSpeed::Slow, SkillLevel::High);

@@ -8,9 +8,12 @@
 #include "game/dealing.h"
 #include "game/piece.h"
 #include "play_helpers.h"
+#include "rows.h"
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using testing::colourDraw;
 using testing::GameFixture;
@@ -41,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Landings, LandingAward,
                                            LandingCase{"StandardLevel3", WellSize::Standard, 3, 10, 0, 30},
                                            LandingCase{"FullSelectionBonus", WellSize::Standard, 0, 5, 24, 15},
                                            LandingCase{"OneShortOfFull", WellSize::Standard, 0, 5, 23, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName);
 
 TEST(RowAward, ScoresAtTheLevelAndSpeed) {
     EXPECT_EQ(scoreAfterRowAward(0, 15, 3, 1.25f), 220);

@@ -15,6 +15,17 @@ ship_fail() {
     exit 1
 }
 
+# A value of the build tree's cache: ship_cache_value TRELK_GAMES_LAYOUT.
+ship_cache_value() {
+    sed -n "s/^$1:[A-Z]*=//p" "$SHIP_BUILD/CMakeCache.txt"
+}
+SHIP_SOURCE=$(ship_cache_value Trelk_SOURCE_DIR)
+
+# Whether a cache value is one of CMake's words for true.
+ship_true() {
+    case ${1^^} in ON | TRUE | YES | Y | 1) return 0 ;; *) return 1 ;; esac
+}
+
 # Renders a manual page (plain or gzipped) with every groff warning on and
 # fails on any of them.
 ship_expect_man_page_renders() {

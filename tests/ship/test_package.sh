@@ -1,8 +1,21 @@
-# `cpack -G DEB` gives a package with the right files and relations, which
-# dpkg installs into a scratch root and removes again without a trace.
+# `cpack -G DEB` gives a package with the right files and relations, in
+# which lintian finds no error, and which dpkg installs into a scratch root
+# and removes again without a trace. The package is made only in a tree
+# configured as Debian builds it (test_package_refusal.sh): from any other
+# tree, the test first configures and builds such a tree of the same source.
 source "$(dirname "$0")/ship_lib.sh" "$@"
 
-"$CPACK" --config "$SHIP_BUILD/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/out" >"$SHIP_TMP/cpack.log" 2>&1 ||
+if ship_true "$(ship_cache_value TRELK_GAMES_LAYOUT)" && ! ship_true "$(ship_cache_value TRELK_STATIC_LIBRARIES)"; then
+    tree=$SHIP_BUILD
+else
+    tree=$SHIP_TMP/debian-tree
+    { "$CMAKE" -S "$SHIP_SOURCE" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTRELK_TESTS=OFF \
+          -DTRELK_GAMES_LAYOUT=ON -DTRELK_STATIC_LIBRARIES=OFF &&
+          "$CMAKE" --build "$tree" -j "${TRELK_JOBS:-4}"; } >"$SHIP_TMP/build.log" 2>&1 ||
+        { cat "$SHIP_TMP/build.log" >&2; ship_fail "the tree as Debian builds it does not build"; }
+fi
+
+"$CPACK" --config "$tree/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/out" >"$SHIP_TMP/cpack.log" 2>&1 ||
     { cat "$SHIP_TMP/cpack.log" >&2; ship_fail "cpack failed"; }
 debs=("$SHIP_TMP"/out/trelk_*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || ship_fail "cpack made no single trelk_*.deb: ${debs[*]}"
@@ -10,7 +23,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == trelk ]] || ship_fail "package name \"$(field Package)\""
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$SHIP_BUILD/CMakeCache.txt")
+version=$(ship_cache_value CMAKE_PROJECT_VERSION)
 [[ $(field Version) == "$version-"* ]] || ship_fail "version \"$(field Version)\", the project is $version"
 [[ $(field Section) == games ]] || ship_fail "section \"$(field Section)\""
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || ship_fail "architecture \"$(field Architecture)\""
@@ -40,12 +53,10 @@ needs_package libtinfo.so.6 libtinfo6
 needs_package libstdc++.so.6 libstdc++6
 needs_package libgcc_s.so.1 libgcc-s1
 # Every library the binary needs is one of those (libm and the loader come
-# with libc6; a sanitizer tree's binary also needs its sanitizer's run-time
-# library): one more would be missing from Depends.
+# with libc6): one more would be missing from Depends.
 while read -r library; do
     case $library in
     libc.so.6 | libm.so.6 | ld-linux*.so.* | libncursesw.so.6 | libtinfo.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
-    libasan.so.* | libubsan.so.* | libtsan.so.*) ;;
     *) ship_fail "the binary needs $library, which this test does not know the package of" ;;
     esac
 done < <(readelf -d "$packaged" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
@@ -54,7 +65,7 @@ done < <(readelf -d "$packaged" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
 
 # The files: exactly the install, under /usr.
 dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$SHIP_TMP/files"
-binary=$(grep -Ex '\./usr/(bin|games)/trelk' "$SHIP_TMP/files") || ship_fail "no trelk in usr/bin or usr/games"
+binary=./usr/games/trelk
 sort >"$SHIP_TMP/expected" <<LIST
 $binary
 ./usr/share/applications/trelk.desktop
@@ -66,20 +77,32 @@ $binary
 LIST
 diff "$SHIP_TMP/expected" "$SHIP_TMP/files" >&2 || ship_fail "the package's file list differs"
 # The changelog's newest entry is this package's version, and the copyright
-# file carries the notice of the terminal library built into the binary.
+# file is the source's, in Debian's machine-readable form, with the game's
+# licence and the licence of the terminal descriptions it holds.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/changelog.Debian.gz | gzip -dc >"$SHIP_TMP/changelog"
 [[ $(head -n 1 "$SHIP_TMP/changelog") == "trelk ($(field Version)) "* ]] ||
     ship_fail "the changelog's newest entry is not $(field Version): $(head -n 1 "$SHIP_TMP/changelog")"
 dpkg-parsechangelog -l "$SHIP_TMP/changelog" >/dev/null 2>"$SHIP_TMP/changelog.err" ||
     ship_fail "the changelog does not parse: $(cat "$SHIP_TMP/changelog.err")"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright |
-    grep -qF "The above copyright notice and this permission notice shall be included" ||
-    ship_fail "the copyright file lacks the terminal library's notice"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright >"$SHIP_TMP/copyright"
+cmp -s "$SHIP_TMP/copyright" "$SHIP_SOURCE/data/copyright" || ship_fail "the copyright file is not data/copyright"
+head -n 1 "$SHIP_TMP/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    ship_fail "the copyright file is not in Debian's machine-readable form"
+grep -qx 'License: Expat' "$SHIP_TMP/copyright" || ship_fail "the copyright file does not name the game's licence"
+
+# lintian, where it is installed: no error (warnings are shown).
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$SHIP_TMP/lintian.log" 2>&1 || true
+    cat "$SHIP_TMP/lintian.log"
+    ! grep -q '^E: ' "$SHIP_TMP/lintian.log" || ship_fail "lintian finds errors in the package"
+else
+    echo "not checked: lintian (not installed)"
+fi
 
 # One source, one package: the files are dated by the changelog, so a
 # second package made later is the same to the byte.
 sleep 1
-"$CPACK" --config "$SHIP_BUILD/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/again" >"$SHIP_TMP/cpack.log" 2>&1 ||
+"$CPACK" --config "$tree/CPackConfig.cmake" -G DEB -B "$SHIP_TMP/again" >"$SHIP_TMP/cpack.log" 2>&1 ||
     { cat "$SHIP_TMP/cpack.log" >&2; ship_fail "the second cpack failed"; }
 cmp -s "$deb" "$SHIP_TMP"/again/trelk_*.deb || ship_fail "two packages of one source differ"
 
@@ -89,7 +112,7 @@ cmp -s "$deb" "$SHIP_TMP"/again/trelk_*.deb || ship_fail "two packages of one so
 if unshare -m true 2>/dev/null; then
     status=0
     unshare -m bash -c 'mount --bind /dev/null "$(command -v dpkg-shlibdeps)" &&
-        exec "$1" --config "$2" -G DEB -B "$3"' - "$CPACK" "$SHIP_BUILD/CPackConfig.cmake" "$SHIP_TMP/bare" \
+        exec "$1" --config "$2" -G DEB -B "$3"' - "$CPACK" "$tree/CPackConfig.cmake" "$SHIP_TMP/bare" \
         >"$SHIP_TMP/bare.log" 2>&1 || status=$?
     [[ $status != 0 ]] || ship_fail "cpack without dpkg-shlibdeps succeeded"
     grep -q "Install dpkg-dev" "$SHIP_TMP/bare.log" || { cat "$SHIP_TMP/bare.log" >&2; ship_fail "cpack without dpkg-shlibdeps does not say what to install"; }

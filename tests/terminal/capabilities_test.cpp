@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "rows.h"
+
 #include <string>
 #include <term.h>
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // The plain cursor moves are filled in without the library; every position
 // of a large terminal must come out as the library's own interpreter has it.
@@ -54,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Capabilities, Parameters, ::testing::Values(
     ParameterCase{"StringWithWidth", "%p1%:-10s", false},
     ParameterCase{"StringLength", "%p1%l%d", false},
     ParameterCase{"TrailingPercent", "\x1b[%", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 }  // namespace
 }  // namespace trelk

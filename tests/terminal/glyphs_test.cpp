@@ -1,4 +1,5 @@
 #include "console/terminal/glyphs.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 struct GlyphCase {
     const char* name;
@@ -40,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, Cp437Glyph, ::testing::Values(
     GlyphCase{"NoBreakSpace", 255, U'\u00A0'},
     GlyphCase{"LetterA", 'A', U'A'},
     GlyphCase{"Tilde", '~', U'~'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(Cp437Table, EveryCodeHasItsOwnPrintableCharacter) {
     EXPECT_EQ(unicodeFromCp437(0), U' ');  // shows blank, like the space

@@ -1,5 +1,6 @@
 #include "console/terminal/key_reader.h"
 #include "console/terminal/terminal_description.h"
+#include "rows.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ void PrintTo(const TerminalInput& input, std::ostream* os) {
 }
 
 namespace {
+
+using test::PrintTo;
 
 // The key strings of an installed terminal description, read as the console
 // reads them from the one in force.
@@ -61,7 +64,6 @@ struct ReadsCase {
     Charset charset;
     std::vector<std::string> reads;
     std::vector<Key> keys;
-    friend void PrintTo(const ReadsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyReading : public ::testing::TestWithParam<ReadsCase> {};
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyReading, ::testing::Values(
     ReadsCase{"Latin1EAcuteIsOneByte", "xterm-256color", kLatin1, {"\xe9"}, {Key::plain(130)}},
     ReadsCase{"Latin1ReadsUtf8AsBytes", "screen", kLatin1, {"\xc3\xa9" "a"}, {Key::plain('a')}},
     ReadsCase{"AsciiDropsEveryHighByte", "xterm-256color", kAscii, {"\xe9\xe2\x95\x90z"}, {Key::plain('z')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // What the decoding hands out, byte for byte.
 struct DecodeCase {
@@ -141,7 +143,6 @@ struct DecodeCase {
     std::vector<TerminalInput> inputs;
     std::size_t consumed;
     bool awaitsKeyString;
-    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ByteDecoding : public ::testing::TestWithParam<DecodeCase> {};
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ByteDecoding, ::testing::Values(
     DecodeCase{"AsciiHighBytesDroppedOneByOne", kArrows, kAscii, kWaiting, "\xe9" "a\xff\x1bOA",
                {{false, 'a'}, {true, KEY_UP}}, 6, false},
     DecodeCase{"SingleByteCharsetGivesItsCode", {}, kBoxDrawing, kWaiting, "\xc4\xc5", {{false, 0x2500}}, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // A megabyte of arrows pasted, read a buffer at a time as the console reads
 // it: a key string is cut at nearly every buffer's end, and all that is ever

@@ -1,4 +1,5 @@
 #include "console/terminal/key_translation.h"
+#include "rows.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 struct KeyCase {
     const char* name;
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TerminalKey, ::testing::Values(
     KeyCase{"PoundToCp437", false, 0xA3, Key::plain(156)},
     KeyCase{"EuroIsDropped", false, 0x20AC, std::nullopt},
     KeyCase{"EmojiIsDropped", false, 0x1F600, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(TerminalKeys, AnArrowNeverEqualsAnOrdinaryKey) {
     for (const int arrow : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}) {
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, TerminalBatch, ::testing::Values(
     BatchCase{"OscCutShortIsDropped", bytes("\x1b]0;x"), {}},
     BatchCase{"OscEndsAtAnEscThatBeginsAKey", bytes("\x1b]0;x\x1b[A"), {keys::up}},
     BatchCase{"ResizeIsDropped", std::vector<TerminalInput>{{true, KEY_RESIZE}} + bytes("\x1b"), {keys::esc}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, TypeAheadReading, ::testing::Values(
               std::vector<Key>{Key::plain('a'), Key::plain('b'), Key::plain('c'), Key::extended(45)}},
     BatchCase{"LoneEscAtTheEnd", repeated("\x1b[1;5C", 10) + bytes("abc\x1b"),
               std::vector<Key>{Key::plain('a'), Key::plain('b'), Key::plain('c'), keys::esc}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(TypeAhead, CtrlCCountsEvenWhenTheKeysAreFull) {
     TypeAhead typeAhead;

@@ -1,10 +1,13 @@
 #include "console/terminal/presentation.h"
+#include "rows.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 TEST(TerminalColours, FollowThePcOrderOnSixteenColours) {
     const int expected[16] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PaletteColours, ::testing::Values(
     PaletteCase{"DirectWithoutCountHasEight", 0x1000000, true, -1, 8},
     PaletteCase{"DirectWithSixteen", 0x1000000, true, 16, 16},
     PaletteCase{"DirectCountPastItsColours", 8, true, 256, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 struct PlacementCase {
     const char* name;
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PicturePlacement, ::testing::Values(
     PlacementCase{"TooNarrow", 25, 79, {}},
     PlacementCase{"TooShort", 23, 120, {}},
     PlacementCase{"Tiny", 1, 1, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 }  // namespace
 }  // namespace trelk

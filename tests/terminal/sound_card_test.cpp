@@ -1,4 +1,5 @@
 #include "console/terminal/sound_card.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 using std::chrono::milliseconds;
 
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(NoSound, SilentCard, ::testing::Values(
     SilentCase{"MissingLibrary", "libtrelk-no-such-sdl.so.0", "dummy"},
     SilentCase{"NotSdl", "libm.so.6", "dummy"},
     SilentCase{"UnknownDriver", kSdlLibrary, "trelk-no-such-driver"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // The signals that the sound thread and SDL's threads block, from /proc (a
 // sanitizer's own threads are left out).

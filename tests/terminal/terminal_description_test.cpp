@@ -1,4 +1,5 @@
 #include "console/terminal/terminal_description.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ extern "C" void use_env(bool);
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // The terminal library's own answer, in the description's terms.
 std::optional<std::string_view> libraryString(const char* name) {
@@ -291,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, BrokenDescription, ::testing::Values(
     BrokenCase{"ExtendedCountNegative", [] { return withShort(compile(aTerminal()), extendedHeader() + 4, -1); }},
     BrokenCase{"ExtendedStringsPastTheEnd", [] { return withShort(compile(aTerminal()), extendedHeader() + 4, 400); }},
     BrokenCase{"ExtendedTablePastTheEnd", [] { return withShort(compile(aTerminal()), extendedHeader() + 8, 4000); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(CompiledDescription, LeavesOutAStringWhoseOffsetLeadsOutOfItsTable) {
     Compiled c = aTerminal();
@@ -345,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, DescriptionDirectories, ::testing::Values
                     {"/a", "/usr/share/terminfo", "/etc/terminfo", "/lib/terminfo"}},
     DirectoriesCase{"SecureTakesNoneFromTheEnvironment", "/opt/ti", "/home/p", "/a", true,
                     {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 class DescriptionFiles : public ::testing::Test {
 protected:

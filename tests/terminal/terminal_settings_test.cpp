@@ -1,4 +1,5 @@
 #include "console/terminal/terminal_settings.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace trelk {
 namespace {
+
+using test::PrintTo;
 
 // The three variables in the order the C library asks them, and whether the
 // character set they give is UTF-8 without loading the locale.
@@ -39,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, LocaleName, ::testing::Values(
     LocaleCase{"LcAllWinsOverUtf8", "C", "C.UTF-8", "C.UTF-8", false},
     LocaleCase{"LcCtypeWinsOverLang", nullptr, "POSIX", "C.UTF-8", false},
     LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 struct EscapeDelayCase {
     const char* name;
@@ -65,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, EscapeDelay, ::testing::Values(
     EscapeDelayCase{"LeadingBlank", " 100", 25},
     EscapeDelayCase{"Fraction", "2.5", 25},
     EscapeDelayCase{"BeyondAnInt", "99999999999999999999", 25}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 // A terminal type whose description is not installed plays with its
 // family's base, which the base system has; a base is never its own stand-in.
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Types, FamilyBase, ::testing::Values(
     FamilyCase{"XtermAsAPrefix", "xtermish", std::nullopt},
     FamilyCase{"Unknown", "wyse50", std::nullopt},
     FamilyCase{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName);
 
 }  // namespace
 }  // namespace trelk
