@@ -21,10 +21,30 @@ if(TRELK_STATIC_LIBRARIES)
   endif()
 endif()
 
-# For the program itself; the tests link GoogleTest, built against the
+# For the programs themselves; the tests link GoogleTest, built against the
 # shared C++ runtime, and keep it.
 function(trelk_static_runtime target)
   if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--as-needed -Wl,--gc-sections)
+  endif()
+endfunction()
+
+# The game goes further: with no sound library in it (the sound helper holds
+# that) it needs no loader at all, and linked -static-pie it is one file
+# that maps no library, still position-independent, with its relocations
+# read-only after the start. Every library it links must then come as an
+# archive: the C library's (libc6-dev) and curses' above. Without curses'
+# archives the program links the shared ones and keeps the loader.
+function(trelk_static_program target)
+  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ AND TRELK_NCURSESW_ARCHIVE AND TRELK_TINFO_ARCHIVE)
+    # CMake would link it -pie, which overrides -static-pie: the program's
+    # own code is built position-independent by hand instead. (Nor
+    # -static-libstdc++: its -Bdynamic after the C++ library would bring the
+    # shared C library back.)
+    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
+    target_compile_options(${target} PRIVATE -fPIE)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
+  else()
+    trelk_static_runtime(${target})
   endif()
 endfunction()
