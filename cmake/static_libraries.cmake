@@ -44,6 +44,7 @@ function(trelk_static_program target)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
     target_compile_options(${target} PRIVATE -fPIE)
     target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
+    set_property(TARGET ${target} PROPERTY TRELK_STATIC_PIE ON)   # for the hardening test
   else()
     trelk_static_runtime(${target})
   endif()
