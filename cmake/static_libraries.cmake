@@ -8,7 +8,7 @@
 # The sanitizer trees keep the shared C++ runtime, which their run-time
 # libraries expect to interpose on.
 
-option(TRELK_STATIC_LIBRARIES "Link the C++ runtime and curses into the program" ON)
+option(TRELK_STATIC_LIBRARIES "Link curses and the C library into the game too (-static-pie)" ON)
 
 set(TRELK_CURSES_LIBRARIES ${CURSES_LIBRARIES})
 if(TRELK_STATIC_LIBRARIES)
@@ -22,10 +22,16 @@ if(TRELK_STATIC_LIBRARIES)
 endif()
 
 # For the programs themselves; the tests link GoogleTest, built against the
-# shared C++ runtime, and keep it.
+# shared C++ runtime, and keep it. The C++ runtime is built in with the
+# system's curses shared too (the Debian package's build): measured in
+# instructions to the first byte with callgrind, the package's game took
+# 2.76 M with the shared libstdc++ and libgcc_s, 1.03 M with them built in,
+# and 0.95 M with -O1, --as-needed and --gc-sections besides; those link
+# options alone, on the shared runtime, gave 2.75 M.
 function(trelk_static_runtime target)
-  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--as-needed -Wl,--gc-sections)
+  if(NOT TRELK_SANITIZE AND NOT TRELK_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+                        -Wl,-O1 -Wl,--as-needed -Wl,--gc-sections)
   endif()
 endfunction()
 
@@ -43,7 +49,7 @@ function(trelk_static_program target)
     # shared C library back.)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
     target_compile_options(${target} PRIVATE -fPIE)
-    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE -static-pie -Wl,-O1 -Wl,--gc-sections)
     set_property(TARGET ${target} PROPERTY TRELK_STATIC_PIE ON)   # for the hardening test
   else()
     trelk_static_runtime(${target})
