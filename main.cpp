@@ -1,4 +1,4 @@
-// The program: the real terminal and sound card, the current directory's
+// The program: the real terminal and sound card (the sound helper), the current directory's
 // files and a clock-seeded random source, handed to the run of the game.
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "console/files.h"
 #include "console/random.h"
@@ -16,6 +17,23 @@
 #include "console/terminal/terminal_console.h"
 #include "flow/command_line.h"
 #include "flow/run.h"
+
+namespace {
+
+// The end, once the terminal is given back and the last words are out: at
+// once, without the destructors of static objects and libraries, which have
+// nothing left to do (the sound helper, a process of its own, ends with its
+// pipe). The sanitizer builds end normally, for their leak checks.
+[[nodiscard]] int endProgram(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#ifndef TRELK_NORMAL_EXIT
+    ::_exit(status);
+#endif
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -40,7 +58,7 @@ int main(int argc, char** argv) {
         console.close();
         if (!console.afterword().empty()) std::fprintf(stderr, "%s\n", console.afterword().c_str());
         if (!run.exitMessage.empty()) std::fprintf(stderr, "%s\n", run.exitMessage.c_str());
-        return run.exitStatus;
+        return endProgram(run.exitStatus);
     } catch (const trelk::ProgramInterrupted& interrupted) {
         // The terminal is already restored; nothing is saved on this way out.
         // The program ends by the signal itself, so that whoever started it
@@ -60,9 +78,9 @@ int main(int argc, char** argv) {
         return 128 + interrupted.signal;
     } catch (const trelk::TerminalUnavailable& unavailable) {
         std::fprintf(stderr, "%s\n", unavailable.what());
-        return 1;
+        return endProgram(1);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "trelk: %s\n", failure.what());
-        return 1;
+        return endProgram(1);
     }
 }

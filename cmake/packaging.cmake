@@ -11,6 +11,10 @@ if(TRELK_GAMES_LAYOUT)
 else()
   set(TRELK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
+# The sound helper is no command of its own: it goes under libexec, as
+# Debian's policy and lintian want a package's internal programs, in the
+# games layout too.
+set(TRELK_INSTALL_HELPERDIR ${CMAKE_INSTALL_LIBEXECDIR}/trelk)
 # GNUInstallDirs would name the folder after the project, "Trelk"; a Debian
 # package's documentation lives under the package's own lower-case name.
 set(TRELK_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/trelk)
@@ -33,6 +37,7 @@ add_custom_command(OUTPUT changelog.Debian.gz
 add_custom_target(trelk_changelog ALL DEPENDS changelog.Debian.gz)
 
 install(TARGETS trelk RUNTIME DESTINATION ${TRELK_INSTALL_BINDIR})
+install(TARGETS trelk-sound RUNTIME DESTINATION ${TRELK_INSTALL_HELPERDIR})
 install(FILES ${PROJECT_BINARY_DIR}/trelk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/data/trelk.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
@@ -46,8 +51,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/changel
         DESTINATION ${TRELK_INSTALL_DOCDIR})
 
 # The Debian package. Depends comes from the libraries the binary links
-# (dpkg-shlibdeps); the sound library is opened at run time only where a
-# sound output exists, so it is a recommendation, not a dependency.
+# (dpkg-shlibdeps); the sound library is opened at run time by the sound
+# helper only where a sound output exists, so it is a recommendation, not a
+# dependency.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trelk)
 set(CPACK_PACKAGE_VENDOR "The Trelk Team")

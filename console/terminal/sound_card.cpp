@@ -1,185 +1,32 @@
 #include "console/terminal/sound_card.h"
 
-#include <condition_variable>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <mutex>
+#include <limits.h>
 #include <optional>
-#include <pthread.h>
-#include <system_error>
-#include <thread>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "console/sound_output.h"
-#include "console/sound_speaker.h"
-#include "console/sound_synth.h"
-#include "console/terminal/sdl_audio.h"
+
+extern char** environ;
 
 namespace trelk {
 
-struct SoundCard::Shared {
-    SynthSpeaker speaker;
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    Status status;
-
-    void publish(const Status& now) {
-        {
-            std::lock_guard lock(mutex);
-            status = now;
-        }
-        changed.notify_all();
-    }
-};
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kBufferSamples = 512;   // about 11 ms: a row tone starts with its row
-
-// SDL keeps global state: one card at a time may use it. A card's thread
-// that is still closing its device (its card is gone) holds the next back.
-// Never destroyed, since a sound thread may still hold it as the process ends.
-std::mutex& sdlInUse() {
-    static std::mutex& inUse = *new std::mutex;
-    return inUse;
-}
-
-// SDL's messages (the disk driver announces itself, drivers report failures)
-// would land on the game's screen; they are dropped.
-void dropLog(void*, int, SDL_LogPriority, const char*) {}
-
-Clock::duration playingTime(long samples) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(samples) / kSampleRate));
-}
-
-// The open device, paused whenever its queue is empty. A paused SDL device
-// still wakes its thread at every buffer period to hand it silence; holding
-// the device's lock as well parks that thread until the lock is let go, so
-// a silent card costs no wake-up at all, and the first sound after the
-// silence starts at once.
-class Output {
-public:
-    Output(const sdl::AudioLibrary& sdl, SDL_AudioDeviceID device) : sdl_(sdl), device_(device) {
-        sdl_.lockAudioDevice(device_);   // SDL opens a device paused
-    }
-    ~Output() {
-        sdl_.clearQueuedAudio(device_);
-        hush();
-        // Closing joins SDL's thread, which must get past the lock to end.
-        sdl_.unlockAudioDevice(device_);
-        sdl_.closeAudioDevice(device_);
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-
-    void sound() {
-        if (sounding_) return;
-        sdl_.pauseAudioDevice(device_, 0);
-        sdl_.unlockAudioDevice(device_);
-        sounding_ = true;
-        ++resumes_;
-    }
-    void hush() {
-        if (!sounding_) return;
-        sdl_.lockAudioDevice(device_);
-        sdl_.pauseAudioDevice(device_, 1);
-        sounding_ = false;
-    }
-    long queuedSamples() const {
-        return static_cast<long>(sdl_.getQueuedAudioSize(device_) / sizeof(std::int16_t));
-    }
-    void queue(const std::vector<std::int16_t>& samples) {
-        // Out of memory the sound is lost, and the game goes on.
-        if (!samples.empty())
-            sdl_.queueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
-    }
-    void clear() { sdl_.clearQueuedAudio(device_); }
-    bool sounding() const { return sounding_; }
-    int resumes() const { return resumes_; }
-
-private:
-    const sdl::AudioLibrary& sdl_;
-    SDL_AudioDeviceID device_;
-    bool sounding_ = false;
-    int resumes_ = 0;
-};
-
-// Plays what the game thread posts until the card closes: each request's
-// sounds are rendered whole and queued; the device sounds while the queue
-// holds anything and is paused again once it has played out.
-void playPosted(SoundCard::Shared& shared, Output& output) {
-    SoundSynth synth;
-    std::optional<Clock::time_point> drained;   // when the queue should have played out
-    const auto period = playingTime(kBufferSamples);
-    for (;;) {
-        SynthSpeaker::Work work = shared.speaker.takeWork(drained);
-        if (work.drop) output.clear();
-        if (work.closing) return;
-        if (!work.events.empty()) {
-            synth.enqueue(work.events, output.queuedSamples());
-            std::vector<std::int16_t> samples(static_cast<std::size_t>(synth.queuedSamples()));
-            synth.render(samples);
-            output.queue(samples);
-        }
-        const long queued = output.queuedSamples();
-        if (queued > 0) {
-            output.sound();
-            // Looked at again once it should be over, give or take a buffer.
-            drained = Clock::now() + playingTime(queued) + period;
-        } else {
-            output.hush();
-            drained.reset();
-        }
-        shared.publish({SoundCard::State::Playing, output.sounding(), queued, output.resumes()});
-    }
-}
-
-// Every SDL call happens here, on the sound thread, from loading to quitting.
-// The library stays mapped after use: SDL may leave helper threads of its
-// drivers winding down, and the process is about to end anyway.
-void runSoundThread(const std::shared_ptr<SoundCard::Shared>& shared, const std::string& library) {
-    ::pthread_setname_np(::pthread_self(), kSoundThreadName);   // SDL's own threads take their own names
-    std::lock_guard inUse(sdlInUse());
-    const auto settleSilent = [&] { shared->publish({SoundCard::State::Silent}); };
-    sdl::AudioLibrary sdl;
-    if (!sdl.load(library.c_str())) return settleSilent();
-    // Loaded: told under the card's lock, which the card's end takes too, so
-    // that what the libraries set up while loading is seen as done before
-    // their destructors run at the program's end.
-    shared->publish({SoundCard::State::Starting});
-    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // Ctrl-C stays the console's
-    sdl.logSetOutputFunction(dropLog, nullptr);
-    if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
-        sdl.quit();   // frees the hints and the log setting
-        return settleSilent();
-    }
-
-    SDL_AudioSpec wanted{};
-    wanted.freq = kSampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = kBufferSamples;
-    wanted.callback = nullptr;   // SDL's own queue feeds the device
-    SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID device = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        sdl.quitSubSystem(SDL_INIT_AUDIO);
-        sdl.quit();
-        return settleSilent();
-    }
-    {
-        Output output(sdl, device);
-        shared->speaker.setAudible(true);
-        shared->publish({SoundCard::State::Playing});
-        playPosted(*shared, output);
-    }
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
-    sdl.quit();
-}
+// The helper reads its pipe here; 0 to 2 are /dev/null.
+constexpr int kHelperPipe = 3;
+// A write of at most PIPE_BUF bytes to a pipe is all or nothing: whole
+// records or none, never a torn one.
+constexpr std::size_t kWriteBytes = PIPE_BUF / kSoundRecordBytes * kSoundRecordBytes;
 
 // The machine as the sound check sees it.
 SoundOutputView machineView() {
@@ -203,52 +50,145 @@ SoundOutputView machineView() {
     };
 }
 
+bool isProgram(const std::string& path) {
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Sets up the child as the helper wants it: the pipe as descriptor 3,
+// /dev/null for the standard three (so nothing of the sound library can
+// reach the screen, nor read the keys), no other descriptor, every signal
+// at its default and none blocked.
+class SpawnSetup {
+public:
+    explicit SpawnSetup(int pipe) {
+        ::posix_spawn_file_actions_init(&actions_);
+        ::posix_spawnattr_init(&attributes_);
+        ok_ = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+              ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+              ::posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+              ::posix_spawn_file_actions_adddup2(&actions_, pipe, kHelperPipe) == 0 &&
+              ::posix_spawn_file_actions_addclosefrom_np(&actions_, kHelperPipe + 1) == 0;
+        sigset_t none, all;
+        ::sigemptyset(&none);
+        ::sigfillset(&all);
+        ok_ = ok_ && ::posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+              ::posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
+              ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    std::optional<pid_t> spawn(const std::string& path) const {
+        if (!ok_) return std::nullopt;
+        char* arguments[] = {const_cast<char*>(kSoundHelperName), nullptr};
+        pid_t child = -1;
+        // The environment goes on as it is: it names the sound server and
+        // the driver, and picks no program.
+        if (::posix_spawn(&child, path.c_str(), &actions_, &attributes_, arguments, environ) != 0)
+            return std::nullopt;
+        return child;
+    }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+    bool ok_ = false;
+};
+
 }  // namespace
 
-SoundCard::SoundCard(std::string library) : shared_(std::make_shared<Shared>()) {
-    // The sound thread, and every thread SDL starts from it, is born with
-    // the signals blocked, so the console's handlers only run on the game's
-    // thread. Only the faults a thread raises itself stay open: blocked, the
-    // kernel would still end the program with them, but without the crash
-    // handler, which gives the terminal back from whichever thread it runs on.
-    sigset_t all, before;
-    ::sigfillset(&all);
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) ::sigdelset(&all, fault);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        std::thread([shared = shared_, library = std::move(library)] { runSoundThread(shared, library); }).detach();
-    } catch (const std::system_error&) {
-        shared_->publish({State::Silent});   // no thread to spare: no sound
+SoundCard::SoundCard(int pipe, pid_t helper) : pipe_(pipe), helper_(helper) {
+    SoundBytes greeting;
+    appendGreeting(greeting);
+    send(greeting);
+}
+
+SoundCard::~SoundCard() { disconnect(); }
+
+std::chrono::milliseconds SoundCard::tone(float hertz, float ticks) { return play(planner_.tone(hertz, ticks)); }
+
+std::chrono::milliseconds SoundCard::playTune(std::string_view macro) { return play(planner_.tune(macro)); }
+
+std::chrono::milliseconds SoundCard::play(const SoundPlanner::Plan& plan) {
+    SoundBytes records;
+    for (const SoundEvent& event : plan.events)
+        if (event.seconds > 0) appendTone(records, {event.hertz, std::min(event.seconds, kLongestSoundSeconds)});
+    send(records);
+    return plan.wait;
+}
+
+void SoundCard::stop() {
+    SoundBytes records;
+    appendStop(records);
+    send(records);
+}
+
+void SoundCard::send(const SoundBytes& records) {
+    for (std::size_t done = 0; pipe_ >= 0 && done < records.size();) {
+        const std::size_t size = std::min(kWriteBytes, records.size() - done);
+        const ssize_t written = ::write(pipe_, records.data() + done, size);
+        if (written == static_cast<ssize_t>(size)) {
+            done += size;
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return;   // a full pipe: the helper is behind, or hangs; the rest is dropped
+        } else {
+            disconnect();   // EPIPE: the helper has ended, and with it the sound
+        }
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-SoundCard::~SoundCard() {
-    shared_->speaker.close();
-    // Never held during an SDL call: this waits for nothing.
-    std::lock_guard seen(shared_->mutex);
+void SoundCard::disconnect() {
+    if (pipe_ >= 0) ::close(pipe_);
+    pipe_ = -1;
+    // A helper that has ended is collected; one that still runs ends on
+    // the pipe's end by itself, or with the game (it asks for that).
+    if (helper_ > 0 && ::waitpid(helper_, nullptr, WNOHANG) != 0) helper_ = -1;
 }
 
-std::chrono::milliseconds SoundCard::tone(float hertz, float ticks) { return shared_->speaker.tone(hertz, ticks); }
-
-std::chrono::milliseconds SoundCard::playTune(std::string_view macro) { return shared_->speaker.playTune(macro); }
-
-void SoundCard::stop() { shared_->speaker.stop(); }
-
-SoundCard::State SoundCard::waitUntilSettled() const {
-    std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(lock, [this] { return shared_->status.state != State::Starting; });
-    return shared_->status.state;
+std::unique_ptr<SoundCard> SoundCard::start(const std::string& path) {
+    int ends[2];
+    if (path.empty() || ::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    // The read end, duplicated to 3 in the child, must not be 3 already: a
+    // dup2 onto itself would leave it to be closed at the exec.
+    if (ends[0] == kHelperPipe) {
+        const int moved = ::fcntl(ends[0], F_DUPFD_CLOEXEC, kHelperPipe + 1);
+        ::close(ends[0]);
+        ends[0] = moved;
+    }
+    std::optional<pid_t> helper;
+    if (ends[0] >= 0) helper = SpawnSetup(ends[0]).spawn(path);
+    if (ends[0] >= 0) ::close(ends[0]);
+    if (!helper || ::fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+        ::close(ends[1]);
+        if (helper) ::waitpid(*helper, nullptr, WNOHANG);
+        return nullptr;
+    }
+    return std::make_unique<SoundCard>(ends[1], *helper);
 }
 
-SoundCard::Status SoundCard::status() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->status;
+std::string soundHelperPath() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && program.is_absolute()) {
+        const std::filesystem::path directory = program.parent_path();
+        for (const std::filesystem::path& candidate :
+             {directory / kSoundHelperName, directory / TRELK_SOUND_HELPER_FROM_BINDIR})
+            if (isProgram(candidate)) return candidate.lexically_normal();
+    }
+    return isProgram(TRELK_SOUND_HELPER_INSTALLED) ? TRELK_SOUND_HELPER_INSTALLED : "";
 }
 
 std::unique_ptr<Speaker> openSoundCard() {
     if (!soundOutputMayExist(machineView())) return std::make_unique<SilentSpeaker>();
-    return std::make_unique<SoundCard>();
+    if (std::unique_ptr<SoundCard> card = SoundCard::start(soundHelperPath())) return card;
+    return std::make_unique<SilentSpeaker>();
 }
 
 }  // namespace trelk

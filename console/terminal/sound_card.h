@@ -1,36 +1,29 @@
 #pragma once
-// The sound card: SDL2 audio, loaded and opened on a thread of its own so
-// that start-up never waits for it. Until the device is open, and for good
-// when there is no library or no device, it is a silent speaker with the same
-// waits. SDL never writes to the terminal and never takes the signals, and
-// the end never waits for it.
+// The sound card: the sound helper (trelk-sound), a process of its own that
+// holds the sound library, fed tones over a pipe. The game plans every sound
+// itself, so its waits are the same whether the helper plays, is still
+// opening its device, or is gone; a write to the pipe never blocks (what
+// does not fit at once is dropped), and a helper that has ended leaves the
+// card silent. The game never waits for the helper, not even at its end.
 
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
+#include "console/sound_message.h"
 #include "console/speaker.h"
 
 namespace trelk {
 
-inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
-// The sound thread's name, as ps and /proc show it.
-inline constexpr const char* kSoundThreadName = "trelk-sound";
+inline constexpr const char* kSoundHelperName = "trelk-sound";
 
 class SoundCard final : public Speaker {
 public:
-    enum class State { Starting, Playing, Silent };
-    // What the sound thread last did with the device.
-    struct Status {
-        State state = State::Starting;
-        bool sounding = false;   // the device runs; else it is paused and its thread parked
-        long queuedSamples = 0;  // in SDL's queue, not yet played
-        int resumes = 0;         // how often it went from paused to sounding
-    };
-
-    explicit SoundCard(std::string library = kSdlLibrary);
-    // Drops whatever is still queued and lets the sound thread close the
-    // device on its own, without waiting for it: a thread still starting, or
-    // held up inside the sound library, never holds up the program's end.
+    // Takes the pipe's write end (non-blocking, close-on-exec) and the
+    // helper's process id (or -1), and greets the helper.
+    SoundCard(int pipe, pid_t helper);
+    // Closes the pipe, which ends the helper, and collects the helper if it
+    // has ended already; waits for nothing.
     ~SoundCard() override;
     SoundCard(const SoundCard&) = delete;
     SoundCard& operator=(const SoundCard&) = delete;
@@ -39,18 +32,32 @@ public:
     std::chrono::milliseconds playTune(std::string_view macro) override;
     void stop() override;
 
-    // Blocks until the card is playing or known to be silent.
-    State waitUntilSettled() const;
-    Status status() const;
+    // Whether the pipe still leads to a helper: false once a write found it
+    // closed, and from then on the card is silent.
+    bool connected() const { return pipe_ >= 0; }
+    pid_t helper() const { return helper_; }
 
-    struct Shared;
+    // The helper started from `path`, or nothing when it cannot be started.
+    static std::unique_ptr<SoundCard> start(const std::string& path);
 
 private:
-    std::shared_ptr<Shared> shared_;  // with the sound thread, which may outlive the card
+    std::chrono::milliseconds play(const SoundPlanner::Plan& plan);
+    void send(const SoundBytes& records);
+    void disconnect();
+
+    SoundPlanner planner_;
+    int pipe_;
+    pid_t helper_;
 };
 
-// The sound card where this machine could play a sound, else a silent
-// speaker, without the sound library ever loaded.
+// Where the helper is: beside the running program (a build tree, or an
+// installation that keeps them together), else where it was installed.
+// Never from PATH or the environment, which may not choose what runs.
+std::string soundHelperPath();
+
+// The sound card where this machine could play a sound and the helper
+// starts, else a silent speaker; no helper is started where no sound output
+// may exist.
 std::unique_ptr<Speaker> openSoundCard();
 
 }  // namespace trelk

@@ -1,5 +1,4 @@
 #include "console/sound_synth.h"
-#include "console/sound_speaker.h"
 #include "console/speaker.h"
 
 #include <gtest/gtest.h>
@@ -174,68 +173,6 @@ TEST(SpeakerWait, MalformedTonesNeitherSoundNorWait) {
         EXPECT_EQ(planner.tone(hertz, 1).wait, milliseconds{0});
     // The PC speaker's longest tone, about an hour, bounds a huge request.
     EXPECT_EQ(planner.tone(100, 1e9f).wait, milliseconds{std::lround(65535 / 18.2 * 1000)});
-}
-
-// The sound card's speaker and the silent one answer every call alike, mute or not.
-TEST(SpeakerWait, SynthSpeakerKeepsTheSilentSpeakersWaits) {
-    SilentSpeaker silent;
-    SynthSpeaker mute, audible;
-    audible.setAudible(true);
-    auto same = [&](auto call) {
-        const milliseconds want = call(static_cast<Speaker&>(silent));
-        EXPECT_EQ(call(static_cast<Speaker&>(mute)), want);
-        EXPECT_EQ(call(static_cast<Speaker&>(audible)), want);
-    };
-    same([](Speaker& s) { return s.tone(100, 1); });
-    same([](Speaker& s) { return s.playTune("t200l8cde"); });
-    same([](Speaker& s) { return s.tone(600, 1); });
-    same([](Speaker& s) { return s.playTune("mbt500o4cfcdce"); });
-    same([](Speaker& s) { return s.tone(100, 1); });
-    const auto now = std::chrono::steady_clock::now();
-    EXPECT_EQ(mute.takeWork(now), SynthSpeaker::Work{});
-    // What the audible one posted is what the plans hold, in order.
-    SoundPlanner planner;
-    std::vector<SoundEvent> planned;
-    for (const SoundPlanner::Plan& plan : {planner.tone(100, 1), planner.tune("t200l8cde"), planner.tone(600, 1),
-                                           planner.tune("mbt500o4cfcdce"), planner.tone(100, 1)})
-        planned.insert(planned.end(), plan.events.begin(), plan.events.end());
-    EXPECT_EQ(audible.takeWork(now).events, planned);
-}
-
-// What the sound thread is handed: the planned sounds in order, a drop that
-// discards what it has not taken yet, and after the end nothing but the end.
-TEST(SynthSpeaker, PostsSoundsInOrderAndStopDropsWhatWaits) {
-    const auto now = std::chrono::steady_clock::now();
-    SynthSpeaker speaker;
-    speaker.tone(100, 1);
-    EXPECT_EQ(speaker.takeWork(now), SynthSpeaker::Work{}) << "posted before the device was up";
-
-    speaker.setAudible(true);
-    speaker.tone(100, 1);
-    speaker.tone(600, 1);
-    const SynthSpeaker::Work two = speaker.takeWork(now);
-    ASSERT_EQ(two.events.size(), 2u);
-    EXPECT_EQ(two.events[0].hertz, 100);
-    EXPECT_EQ(two.events[1].hertz, 600);
-    EXPECT_FALSE(two.drop);
-    EXPECT_EQ(speaker.takeWork(now), SynthSpeaker::Work{}) << "taken twice";
-
-    speaker.playTune("mbt500o4cfcdce");
-    speaker.stop();
-    speaker.tone(600, 1);
-    const SynthSpeaker::Work dropped = speaker.takeWork(now);
-    EXPECT_TRUE(dropped.drop);
-    ASSERT_EQ(dropped.events.size(), 1u) << "the tune was not dropped, or the tone after the stop was";
-    EXPECT_EQ(dropped.events[0].hertz, 600);
-
-    speaker.tone(100, 1);
-    speaker.close();
-    speaker.tone(100, 1);
-    const SynthSpeaker::Work end = speaker.takeWork(std::nullopt);
-    EXPECT_TRUE(end.closing);
-    EXPECT_TRUE(end.drop);
-    EXPECT_TRUE(end.events.empty());
-    EXPECT_TRUE(speaker.takeWork(std::nullopt).closing) << "asked again, the end did not hold";
 }
 
 }  // namespace

@@ -33,18 +33,22 @@ while IFS= read -r line; do
     ((${#line} <= 80)) || ship_fail "a description line is ${#line} characters long: $line"
 done <<<"$description"
 
-# Depends names the package of every library the binary needs, and nothing
-# more: the sound library, opened only at run time, is a recommendation.
+# Depends names the package of every library the game or its sound helper
+# needs, and nothing more: the sound library, opened by the helper only at
+# run time, is a recommendation.
 depends=$(field Depends)
-packaged=$SHIP_TMP/binary
-dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards '*/trelk' >"$packaged"
+packaged=("$SHIP_TMP/binary" "$SHIP_TMP/helper")
+dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards '*/trelk' >"${packaged[0]}"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/libexec/trelk/trelk-sound >"${packaged[1]}" ||
+    ship_fail "no sound helper at usr/libexec/trelk/trelk-sound"
+needed() { for file in "${packaged[@]}"; do readelf -d "$file"; done | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'; }
 needs_package() {
     local library=$1 package=$2
-    if readelf -d "$packaged" | grep -q "Shared library: \[$library"; then
+    if needed | grep -q "^$library"; then
         [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
-            ship_fail "the binary needs $library, Depends lacks $package: $depends"
+            ship_fail "a binary needs $library, Depends lacks $package: $depends"
     else
-        [[ ", $depends," != *", $package "* ]] || ship_fail "Depends names $package, which the binary does not need"
+        [[ ", $depends," != *", $package "* ]] || ship_fail "Depends names $package, which no binary needs"
     fi
 }
 needs_package libc.so.6 libc6
@@ -52,14 +56,16 @@ needs_package libncursesw.so.6 libncursesw6
 needs_package libtinfo.so.6 libtinfo6
 needs_package libstdc++.so.6 libstdc++6
 needs_package libgcc_s.so.1 libgcc-s1
-# Every library the binary needs is one of those (libm and the loader come
-# with libc6): one more would be missing from Depends.
+# Every library the binaries need is one of those (libm and the loader come
+# with libc6; a sanitizer tree's binary also needs its sanitizer's run-time
+# library): one more would be missing from Depends.
 while read -r library; do
     case $library in
     libc.so.6 | libm.so.6 | ld-linux*.so.* | libncursesw.so.6 | libtinfo.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
-    *) ship_fail "the binary needs $library, which this test does not know the package of" ;;
+    libasan.so.* | libubsan.so.* | libtsan.so.*) ;;
+    *) ship_fail "a binary needs $library, which this test does not know the package of" ;;
     esac
-done < <(readelf -d "$packaged" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+done < <(needed)
 [[ $depends != *sdl* && $depends != *SDL* ]] || ship_fail "Depends names the sound library: $depends"
 [[ $(field Recommends) == libsdl2-2.0-0 ]] || ship_fail "Recommends \"$(field Recommends)\""
 
@@ -68,6 +74,7 @@ dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$SHIP_TMP/
 binary=./usr/games/trelk
 sort >"$SHIP_TMP/expected" <<LIST
 $binary
+./usr/libexec/trelk/trelk-sound
 ./usr/share/applications/trelk.desktop
 ./usr/share/doc/trelk/README.md
 ./usr/share/doc/trelk/changelog.Debian.gz

@@ -1,5 +1,4 @@
 #include "console/terminal/sound_card.h"
-#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace trelk {
 namespace {
-
-using test::PrintTo;
 
 using std::chrono::milliseconds;
 
@@ -48,173 +45,227 @@ private:
     std::optional<std::string> old_;
 };
 
-// Whatever the process writes to its standard output and error while `body`
-// runs.
-std::string capturedOutput(const std::function<void()>& body) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("trelk_sound_out_" + std::to_string(::getpid()));
-    const int file = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
-    ::dup2(file, 1);
-    ::dup2(file, 2);
-    body();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(savedOut, 1);
-    ::dup2(savedErr, 2);
-    ::close(savedOut);
-    ::close(savedErr);
-    ::close(file);
-    std::ifstream in(path);
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
-    return text;
-}
+// As the game has it: a write to a closed pipe fails with EPIPE instead.
+class IgnoredSigpipe {
+public:
+    IgnoredSigpipe() { before_ = std::signal(SIGPIPE, SIG_IGN); }
+    ~IgnoredSigpipe() { std::signal(SIGPIPE, before_); }
 
-struct SilentCase {
-    const char* name;
-    const char* library;
-    const char* driver;
+private:
+    void (*before_)(int);
 };
 
-class SilentCard : public ::testing::TestWithParam<SilentCase> {};
-
-TEST_P(SilentCard, IsSilentWithTheSameWaits) {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", GetParam().driver);
-    SilentSpeaker silent;
-    SoundCard card(GetParam().library);
-    EXPECT_EQ(card.waitUntilSettled(), SoundCard::State::Silent);
-    EXPECT_EQ(playAGame(card), playAGame(silent));
-}
-
-INSTANTIATE_TEST_SUITE_P(NoSound, SilentCard, ::testing::Values(
-    SilentCase{"MissingLibrary", "libtrelk-no-such-sdl.so.0", "dummy"},
-    SilentCase{"NotSdl", "libm.so.6", "dummy"},
-    SilentCase{"UnknownDriver", kSdlLibrary, "trelk-no-such-driver"}),
-    test::rowName);
-
-// The signals that the sound thread and SDL's threads block, from /proc (a
-// sanitizer's own threads are left out).
-std::vector<std::uint64_t> soundThreadsBlocked() {
-    std::vector<std::uint64_t> masks;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream status(task.path() / "status");
-        bool sound = false;
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("Name:")) {
-                const std::string name = line.substr(line.find_first_not_of(" \t", 5));
-                sound = name == kSoundThreadName || name.starts_with("SDL");
-            }
-            if (sound && line.starts_with("SigBlk:")) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+// A pipe whose write end a card takes.
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        read = ends[0];
+        write = ends[1];
+        ::fcntl(write, F_SETFL, O_NONBLOCK);
+        ::fcntl(read, F_SETFL, O_NONBLOCK);
+    }
+    ~Pipe() {
+        if (read >= 0) ::close(read);
+    }
+    // Everything in the pipe now, decoded.
+    std::vector<SoundMessage> messages(SoundMessageDecoder& decoder) const {
+        std::vector<SoundMessage> all;
+        std::uint8_t bytes[4096];
+        for (ssize_t got; (got = ::read(read, bytes, sizeof bytes)) > 0;) {
+            const auto some = decoder.feed(std::span(bytes, static_cast<std::size_t>(got)));
+            all.insert(all.end(), some.begin(), some.end());
         }
+        return all;
     }
-    return masks;
+};
+
+std::vector<SoundMessage> asTones(const std::vector<SoundPlanner::Plan>& plans) {
+    std::vector<SoundMessage> tones;
+    for (const SoundPlanner::Plan& plan : plans)
+        for (const SoundEvent& event : plan.events) tones.push_back({SoundCommand::Tone, event});
+    return tones;
 }
 
-TEST(SoundCard, DummyDeviceKeepsTheWaitsAndLeavesTheSignalsAlone) {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+// What the helper is sent: the greeting, then each request's planned sounds
+// in order, and a stop; the waits are the silent speaker's.
+TEST(SoundCard, SendsThePlannedSoundsAndKeepsTheSilentWaits) {
+    Pipe pipe;
+    SoundCard card(pipe.write, -1);
     SilentSpeaker silent;
-    SoundCard card;
-    // The answers do not wait for the device: asked while it may still be
-    // opening, they are the silent speaker's.
     EXPECT_EQ(playAGame(card), playAGame(silent));
-    ASSERT_EQ(card.waitUntilSettled(), SoundCard::State::Playing);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        ::sigaction(signal, nullptr, &action);
-        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
-    }
-    // Neither the sound thread nor SDL's own threads may take a signal sent
-    // to the program: the handlers belong to the game's thread. A fault of
-    // their own must still reach the crash handler. (A thread just being
-    // born blocks everything for a moment, so the masks are read until they
-    // settle.)
-    const auto bit = [](int signal) { return std::uint64_t{1} << (signal - 1); };
-    const auto problems = [&] {
-        std::ostringstream found;
-        const std::vector<std::uint64_t> masks = soundThreadsBlocked();
-        if (masks.size() < 2) found << "no sound thread and SDL thread to look at; ";
-        for (std::uint64_t mask : masks) {
-            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGPIPE, SIGUSR1})
-                if (!(mask & bit(signal))) found << "signal " << signal << " open in " << std::hex << mask << std::dec << "; ";
-            for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-                if (mask & bit(fault)) found << "fault " << fault << " blocked in " << std::hex << mask << std::dec << "; ";
-        }
-        return found.str();
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string last = problems();
-    while (!last.empty() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(milliseconds(5));
-        last = problems();
-    }
-    EXPECT_EQ(last, "");
+    card.stop();
+    card.tone(440, 2);
+
+    SoundPlanner planner;
+    std::vector<SoundMessage> want =
+        asTones({planner.tone(100, 1), planner.tone(100, 1), planner.tone(600, 1), planner.tune("mbt500o4cfcdce"),
+                 planner.tone(100, 1), planner.tune("l8cde")});
+    want.push_back({SoundCommand::Stop, {}});
+    const std::vector<SoundMessage> after = asTones({planner.tone(440, 2)});
+    want.insert(want.end(), after.begin(), after.end());
+    SoundMessageDecoder decoder;
+    EXPECT_EQ(pipe.messages(decoder), want);
+    EXPECT_FALSE(decoder.broken());
+    EXPECT_TRUE(card.connected());
 }
 
-// The disk driver announces itself and its file through SDL's log; none of
-// that may reach the terminal.
-TEST(SoundCard, SdlWritesNothingToTheTerminal) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("trelk_sound_disk_" + std::to_string(::getpid()));
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnvironment output("SDL_DISKAUDIOFILE", file.c_str());
-    SoundCard::State state = SoundCard::State::Starting;
-    const std::string text = capturedOutput([&] {
-        SoundCard card;
-        state = card.waitUntilSettled();
-        card.tone(1000, 1);
-    });
-    EXPECT_EQ(state, SoundCard::State::Playing);
-    EXPECT_EQ(text, "");
-    EXPECT_TRUE(std::filesystem::exists(file));
-    std::filesystem::remove(file);
+// A helper that reads nothing: the pipe fills, and every later write is
+// dropped at once, in whole records, with the waits kept. (A write that
+// blocked would hang this test.)
+TEST(SoundCard, AFullPipeDropsSoundsAndNeverBlocks) {
+    Pipe pipe;
+    SoundCard card(pipe.write, -1);
+    SilentSpeaker silent;
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(card.tone(100, 1), silent.tone(100, 1));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(card.playTune("t255l64cdefgabcdefgab"), silent.playTune("t255l64cdefgabcdefgab"));
+    EXPECT_TRUE(card.connected()) << "a full pipe is no ended helper";
+    SoundMessageDecoder decoder;
+    const std::vector<SoundMessage> got = pipe.messages(decoder);
+    EXPECT_FALSE(decoder.broken()) << "a record was torn";
+    EXPECT_EQ(decoder.pending(), 0u);
+    EXPECT_GT(got.size(), 1000u);
+    EXPECT_LT(got.size(), 20000u);
 }
 
-// Polls the card until its status passes the test; false after a few seconds.
-bool becomes(const SoundCard& card, const std::function<bool(const SoundCard::Status&)>& test) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!test(card.status())) {
+// A helper that has ended: the first write finds the pipe closed, and the
+// card is silent from then on, with the same waits.
+TEST(SoundCard, AnEndedHelperLeavesItSilent) {
+    IgnoredSigpipe ignored;
+    Pipe pipe;
+    SoundCard card(pipe.write, -1);
+    ::close(pipe.read);
+    pipe.read = -1;
+    SilentSpeaker silent;
+    EXPECT_EQ(playAGame(card), playAGame(silent));
+    EXPECT_FALSE(card.connected());
+    card.stop();
+}
+
+// Polls until the test passes; false after a few seconds.
+bool becomes(const std::function<bool()>& test) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!test()) {
         if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(milliseconds(2));
+        std::this_thread::sleep_for(milliseconds(5));
     }
     return true;
 }
 
-bool quiet(const SoundCard::Status& status) { return !status.sounding && status.queuedSamples == 0; }
-
-// The device runs only while there is something to hear: paused from the
-// start, sounding with the first sound, paused again once it has played out,
-// and a stop drops a long tune from SDL's queue at once.
-TEST(SoundCard, SoundsOnlyWhileItsQueueHoldsSound) {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    SoundCard card;
-    ASSERT_EQ(card.waitUntilSettled(), SoundCard::State::Playing);
-    EXPECT_TRUE(quiet(card.status()));
-    EXPECT_EQ(card.status().resumes, 0);
-
-    EXPECT_EQ(card.tone(100, 1), milliseconds{55});
-    EXPECT_TRUE(becomes(card, [](const auto& s) { return s.resumes == 1 && quiet(s); }))
-        << "the tone did not play, or the device kept running after it";
-
-    // Seven whole notes at 32 a minute: nearly a minute in the background.
-    EXPECT_EQ(card.playTune("mb t32 l1 cdefgab"), milliseconds{0});
-    ASSERT_TRUE(becomes(card, [](const auto& s) { return s.sounding && s.queuedSamples > 0; }));
-    EXPECT_GT(card.status().queuedSamples, 40L * kSampleRate);
-    card.stop();
-    EXPECT_TRUE(becomes(card, quiet)) << "the tune was not dropped";
-    EXPECT_EQ(card.status().resumes, 2);
-
-    // After the stop the card plays again.
-    card.tone(600, 1);
-    EXPECT_TRUE(becomes(card, [](const auto& s) { return s.resumes == 3 && quiet(s); }));
+bool ended(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
-TEST(SoundCard, FactoryGivesASpeaker) {
+std::string linkTarget(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+// Helpers that cannot play: missing, or ending at once (as ours does without
+// a device or without the sound library).
+TEST(SoundCard, AMissingHelperIsNoCard) {
+    EXPECT_EQ(SoundCard::start("/nonexistent/trelk-sound"), nullptr);
+    EXPECT_EQ(SoundCard::start(""), nullptr);
+}
+
+TEST(SoundCard, AHelperThatEndsAtOnceCostsOnlyTheSound) {
+    IgnoredSigpipe ignored;
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "trelk-no-such-driver");
+    for (const char* helper : {"/bin/false", TRELK_TEST_SOUND_HELPER}) {
+        std::unique_ptr<SoundCard> card = SoundCard::start(helper);
+        ASSERT_NE(card, nullptr) << helper;
+        SilentSpeaker silent;
+        EXPECT_TRUE(becomes([&] {
+            EXPECT_EQ(card->tone(100, 1), silent.tone(100, 1));
+            return !card->connected();
+        })) << helper << " did not end, or its end was not seen";
+    }
+}
+
+// The real helper with SDL's dummy driver: it plays, apart from the game's
+// process (no SDL thread here), with /dev/null for its standard descriptors
+// and the pipe as 3, and it ends when the card goes.
+TEST(SoundCard, TheHelperRunsApartAndEndsWithThePipe) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<SoundCard> card = SoundCard::start(TRELK_TEST_SOUND_HELPER);
+    ASSERT_NE(card, nullptr);
+    const pid_t helper = card->helper();
+    SilentSpeaker silent;
+    EXPECT_EQ(playAGame(*card), playAGame(silent));
+    const std::string fds = "/proc/" + std::to_string(helper) + "/fd/";
+    for (int fd : {0, 1, 2}) EXPECT_EQ(linkTarget(fds + std::to_string(fd)), "/dev/null") << "descriptor " << fd;
+    EXPECT_TRUE(linkTarget(fds + "3").starts_with("pipe:"));
+    // SDL starts its device's thread in the helper once the device is open.
+    EXPECT_TRUE(becomes([&] {
+        return std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(helper) + "/task"),
+                             std::filesystem::directory_iterator{}) > 1;
+    })) << "the helper never opened its device";
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        std::getline(status, line);
+        EXPECT_EQ(line.find("SDL"), std::string::npos) << "an SDL thread in the game's process: " << line;
+    }
+    EXPECT_TRUE(card->connected());
+    card.reset();
+    EXPECT_TRUE(becomes([&] { return ended(helper); })) << "the helper outlived its pipe";
+}
+
+// The disk driver announces itself and its file through SDL's log; none of
+// that reaches the game's output, and the tone reaches the file.
+TEST(SoundCard, TheHelperWritesNothingToTheTerminal) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("trelk_sound_disk_" + std::to_string(::getpid()));
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("trelk_sound_out_" + std::to_string(::getpid()));
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment output("SDL_DISKAUDIOFILE", file.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int capture = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    ::dup2(capture, 1);
+    ::dup2(capture, 2);
+    pid_t helper = -1;
+    bool sounded = false;
+    {
+        std::unique_ptr<SoundCard> card = SoundCard::start(TRELK_TEST_SOUND_HELPER);
+        if (card) {
+            helper = card->helper();
+            // The helper drops what came while its device was opening: the
+            // tone is sent again until the file holds sound.
+            sounded = becomes([&] {
+                card->tone(1000, 1);
+                std::ifstream in(file, std::ios::binary);
+                const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+                return bytes.find_first_not_of('\0') != std::string::npos;
+            });
+        }
+    }
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    ::close(capture);
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(sounded) << "the disk file never held the tone";
+    EXPECT_TRUE(becomes([&] { return ended(helper); }));
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+    std::filesystem::remove(out);
+    std::filesystem::remove(file);
+}
+
+// Where no helper is to be found (this test program has none beside it), the
+// factory gives a silent speaker even with a driver chosen.
+TEST(SoundCard, FactoryWithoutAHelperIsSilent) {
+    if (!soundHelperPath().empty()) GTEST_SKIP() << "a helper is installed at " << soundHelperPath();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::unique_ptr<Speaker> speaker = openSoundCard();
-    EXPECT_NE(dynamic_cast<SoundCard*>(speaker.get()), nullptr) << "a chosen driver did not get the sound card";
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr);
     EXPECT_EQ(speaker->tone(100, 1), milliseconds{55});
 }
 

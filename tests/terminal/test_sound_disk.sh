@@ -3,7 +3,13 @@
 # row tones and then the triple-bonus tune C F C D C E. The same game with the
 # sound switched off by S writes only silence, and with the dummy driver (no
 # device to hear) it plays just the same. None of it writes a word to the
-# terminal or to standard error.
+# terminal or to standard error. The game's process is one thread throughout:
+# the sound is played by its helper, trelk-sound, a child of its own.
+#
+# Then the same game from a copy of the binary whose helper is missing,
+# hangs without reading, ends at once, or ends after its first record: the
+# game plays on silent with the same screens and ends at once, whatever
+# the helper does.
 #
 # The player AB selects only the 3x3 block and plays the Narrow Well (nine
 # columns), so three blocks side by side complete three rows with the last one.
@@ -39,8 +45,24 @@ expect_silence_through_the_tune() {
     done
 }
 
-# play_triple DRIVER SOUND: one game up to the triple bonus and out through
-# the farewell; SOUND "off" presses S first. The disk driver writes $sound.
+# The game's process holds one thread (a ThreadSanitizer tree has its own
+# besides), and its helper runs as its child, or not at all.
+expect_one_thread_and_helper() {
+    local pid=$1 helper=$2 threads
+    threads=$(ls "/proc/$pid/task" | wc -l)
+    grep -q __tsan_init "$TL_BIN" && ((threads--))
+    ((threads == 1)) || tl_fail "the game runs $threads threads"
+    local children
+    children=$(pgrep -a -P "$pid" || true)
+    case $helper in
+    yes) [[ $children == *trelk-sound* ]] || tl_fail "no sound helper runs" ;;
+    no) [[ -z $children ]] || tl_fail "the game has a child: $children" ;;
+    esac
+}
+
+# play_triple DRIVER SOUND [HELPER]: one game up to the triple bonus and out
+# through the farewell; SOUND "off" presses S first. The disk driver writes
+# $sound. HELPER (yes, no or any) is whether a helper must run while it plays.
 play_triple() {
     rm -f "$sound" "$TL_DIR/status" "$TL_DIR/stderr.txt"
     # A fresh tmux server for each run hands these on to the game.
@@ -70,9 +92,24 @@ play_triple() {
     disk/on) wait_for_the_tune ;;
     disk/off) expect_silence_through_the_tune ;;
     esac
+    local pid
+    pid=$(tl_pid)
+    expect_one_thread_and_helper "$pid" "${3:-yes}"
+    local helpers
+    helpers=$(pgrep -P "$pid" || true)
     tl_keys Escape
     tl_wait_row 1 "Thank you for playing"
+    # The end waits for no helper, whatever it does.
+    local start
+    start=$(date +%s%N)
     tl_keys x
+    while kill -0 "$pid" 2>/dev/null; do
+        (($(date +%s%N) - start < 1000000000)) || tl_fail "still running a second after the last key"
+        sleep 0.01
+    done
+    # What of the helper still runs once the game is gone.
+    outliving=()
+    for helper in $helpers; do kill -0 "$helper" 2>/dev/null && outliving+=("$helper"); done
     tl_expect_status 0
     [[ ! -s $TL_DIR/stderr.txt ]] || tl_fail "standard error got: $(cat "$TL_DIR/stderr.txt")"
     tl_tmux kill-server 2>/dev/null || true
@@ -90,4 +127,28 @@ play_triple disk off
 
 play_triple dummy on
 [[ ! -e $sound ]] || tl_fail "the dummy driver wrote a sound file"
+
+# A copy of the game, with each helper in turn beside it. Where a helper is
+# installed on this machine the copy would find that one: the missing case
+# is then skipped.
+mkdir "$TL_DIR/bin"
+cp "$TL_BIN" "$TL_DIR/bin/trelk"
+TL_BIN=$TL_DIR/bin/trelk
+fake_helper() {
+    printf '#!/bin/sh\n%s\n' "$1" >"$TL_DIR/bin/trelk-sound"
+    chmod +x "$TL_DIR/bin/trelk-sound"
+}
+if [[ -e /usr/local/libexec/trelk/trelk-sound || -e /usr/libexec/trelk/trelk-sound ]]; then
+    echo "a helper is installed on this machine: the missing-helper case is skipped"
+else
+    play_triple dummy on no
+fi
+# Never reads: its pipe fills and the game's writes are dropped.
+fake_helper 'exec sleep 300'
+play_triple dummy on any
+((${#outliving[@]} > 0)) || tl_fail "the hung helper did not outlive the game (it was not started, or was waited for)"
+fake_helper 'exit 3'
+play_triple dummy on any
+fake_helper 'head -c 16 <&3 >/dev/null'
+play_triple dummy on any
 echo PASS

@@ -1,4 +1,4 @@
-#include "console/terminal/sdl_audio.h"
+#include "console/sound_helper/sdl_audio.h"
 
 #include <dlfcn.h>
 

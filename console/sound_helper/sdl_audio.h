@@ -1,14 +1,17 @@
 #pragma once
-// The SDL2 audio calls the sound card makes, typed from SDL's own headers and
-// looked up in the library at run time. The program never links SDL: it
-// starts as fast without a sound card as with one, runs where the library
-// is missing, and loads it only on a machine that can play a sound.
+// The SDL2 audio calls the sound helper makes, typed from SDL's own headers
+// and looked up in the library at run time. The helper does not link SDL, so
+// that the package only recommends it: where the library is missing the
+// helper ends at once and the game plays silent, and the game is started
+// without its dozens of libraries on a machine that cannot play a sound.
 
 #include <SDL2/SDL.h>
 
 namespace trelk::sdl {
 
 // The library's entry points, all found or the library is not used at all.
+inline constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+
 struct AudioLibrary {
     void* handle = nullptr;
     decltype(&SDL_SetHint) setHint = nullptr;
