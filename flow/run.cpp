@@ -1,5 +1,7 @@
 #include "flow/run.h"
 
+#include <initializer_list>
+
 #include "flow/farewell.h"
 #include "flow/high_scores.h"
 #include "flow/start_up.h"
@@ -24,6 +26,16 @@ Step perform(Step step, Run& run) {
     case Step::Exit:                break;
     }
     return Step::Exit;
+}
+
+std::string fittedToARow(std::string_view text) {
+    // One column short of the row: a last column written could scroll the screen.
+    constexpr std::size_t kWidth = kScreenColumns - 1;
+    if (text.size() <= kWidth) return std::string(text);
+    for (const std::string_view cut : {"; ", ": "})
+        if (const std::size_t at = text.find(cut); at != std::string_view::npos && at <= kWidth)
+            return std::string(text.substr(0, at));
+    return std::string(text.substr(0, kWidth));
 }
 
 void runProgram(Run& run, Step first) {

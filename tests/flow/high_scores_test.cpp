@@ -444,9 +444,9 @@ INSTANTIATE_TEST_SUITE_P(SavingScores, TwoRunsSaving, ::testing::ValuesIn(mergeC
 // run's save can come between the two.
 class LoggingFiles final : public FileStore {
 public:
-    bool existsWithData(std::string_view name) override {
+    Found look(std::string_view name) override {
         log.push_back(held("exists"));
-        return files.existsWithData(name);
+        return files.look(name);
     }
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override {
         log.push_back(held("read"));
@@ -460,7 +460,7 @@ public:
         log.push_back(held("replace"));
         return files.replace(name, bytes);
     }
-    std::unique_ptr<Lock> lockForSaving() override { return files.lockForSaving(); }
+    std::unique_ptr<Lock> tryLockForSaving(std::string_view name) override { return files.tryLockForSaving(name); }
     std::string held(const char* call) const { return files.locked() ? std::string(call) + " locked" : call; }
 
     MemoryFileStore files;
@@ -523,14 +523,14 @@ TEST(SavingScores, TwoRunsInOneDirectoryKeepBothEntries) {
 // without read permission for a user who may still replace it).
 class UnreadableScores final : public FileStore {
 public:
-    bool existsWithData(std::string_view) override { return true; }
+    Found look(std::string_view) override { return Found::Data; }
     std::optional<std::string> read(std::string_view, std::size_t) override { return std::nullopt; }
     std::optional<std::vector<std::string>> readLines(std::string_view, LineLimits) override { return std::nullopt; }
     WriteResult replace(std::string_view, std::string_view) override {
         ++writes;
         return {};
     }
-    std::unique_ptr<Lock> lockForSaving() override { return std::make_unique<Lock>(); }
+    std::unique_ptr<Lock> tryLockForSaving(std::string_view) override { return std::make_unique<Lock>(); }
     int writes = 0;
 };
 
