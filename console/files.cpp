@@ -328,9 +328,10 @@ std::optional<std::string> DirectoryFileStore::savingUnavailable() {
     if (error != EMFILE && error != ENFILE) return std::nullopt;
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    return "too few file descriptors are left for saving: a save needs " + std::to_string(kSaveDescriptors) +
-           " besides those the game holds, " + std::to_string(taken) + " are free under the limit of " +
-           std::to_string(limit.rlim_cur) + " (ulimit -n)";
+    return "too few file descriptors are free for saving the scores or a configuration: a save needs " +
+           std::to_string(kSaveDescriptors) + " besides the game's own, and only " + std::to_string(taken) +
+           (taken == 1 ? " is" : " are") + " free under the limit of " + std::to_string(limit.rlim_cur) +
+           " (ulimit -n)";
 }
 
 std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {

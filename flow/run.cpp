@@ -1,5 +1,6 @@
 #include "flow/run.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "flow/farewell.h"
@@ -32,10 +33,13 @@ std::string fittedToARow(std::string_view text) {
     // One column short of the row: a last column written could scroll the screen.
     constexpr std::size_t kWidth = kScreenColumns - 1;
     if (text.size() <= kWidth) return std::string(text);
-    for (const std::string_view cut : {"; ", ": "})
-        if (const std::size_t at = text.find(cut); at != std::string_view::npos && at <= kWidth)
-            return std::string(text.substr(0, at));
-    return std::string(text.substr(0, kWidth));
+    // The longest start that ends at a break of the sentence.
+    std::size_t cut = 0;
+    for (const std::string_view mark : {"; ", ", ", ": "}) {
+        const std::size_t at = text.substr(0, kWidth + 1).rfind(mark);
+        if (at != std::string_view::npos) cut = std::max(cut, at);
+    }
+    return std::string(text.substr(0, cut > 0 ? cut : kWidth));
 }
 
 void runProgram(Run& run, Step first) {

@@ -86,8 +86,8 @@ struct Run {
     std::string screenNote;
 };
 
-// The text cut to one row of the screen: at its first "; " or ": " where
-// longer, and at the row's end where that is still too long.
+// The text cut to one row of the screen where longer: at the last "; ",
+// ", " or ": " within the row, else at the row's end.
 std::string fittedToARow(std::string_view text);
 
 Step perform(Step step, Run& run);
