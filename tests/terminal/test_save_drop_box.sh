@@ -1,12 +1,18 @@
 # Two runs saving at once into a folder that may be written but not read
-# (mode 0333, a drop box), both as uid 65534 so that the mode holds them:
-# both new entries are kept.
+# (mode 0333, a drop box), both as uid 65534 so that the mode holds them,
+# each save slowed down by a preloaded shim (every write, fsync, link and
+# rename a quarter of a second late) so that the two overlap: both new
+# entries are kept.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 TL_TIMEOUT=60
 user=65534
 
 real=$TL_BIN
+shim=$TL_DIR/slow_save_shim.so
+cc -O2 -shared -fPIC "$TL_LIB_DIR/../reliability/slow_save_shim.c" -o "$shim" -ldl
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export TRELK_SHIM_DELAY_US=250000
 mkdir "$TL_DIR/as-user"
 printf '#!/bin/sh\nexec setpriv --reuid=%s --regid=%s --clear-groups %q "$@"\n' "$user" "$user" "$real" \
     >"$TL_DIR/as-user/trelk"
@@ -44,10 +50,10 @@ tl_write_config cd 000000000001000000000000 N M M
 chmod 333 "$first_dir/work"
 
 as_first
-tl_start
+TL_BEFORE="export LD_PRELOAD=$(printf %q "$shim")" tl_start
 tl_play_to_the_table ab
 as_second
-tl_start
+TL_BEFORE="export LD_PRELOAD=$(printf %q "$shim")" tl_start
 tl_play_to_the_table cd
 
 as_first
@@ -56,7 +62,7 @@ as_second
 tl_keys n
 for run in as_first as_second; do
     $run
-    tl_wait_row 1 "Thank you for playing Trelk."
+    TL_TIMEOUT=30 tl_wait_row 1 "Thank you for playing Trelk."
 done
 
 places=$(tr -d '\r' <"$first_dir/work/trelk.HIS" | paste -d' ' - - -)
