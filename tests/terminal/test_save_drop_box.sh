@@ -29,6 +29,9 @@ chmod 777 "$second_dir/reports"
 ln -s "$first_dir/work" "$second_dir/work"
 cleanup_both() {
     local status=$? second
+    # The statuses are passed on by hand: errexit would end the clean-up at
+    # the first failed one.
+    set +e
     chmod 755 "$first_dir/work"
     (
         TL_SOCKET=$second_socket TL_DIR=$second_dir TL_SOCKET_PATH=$second_path
