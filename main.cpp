@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
     try {
         trelk::TerminalConsole console(trelk::openSoundCard);
-        trelk::DirectoryFileStore files(".", trelk::TerminalConsole::interruptPending);
+        trelk::DirectoryFileStore files(".");
         trelk::SeededRandom random;
         trelk::Run run(console, random, files);
         trelk::runProgram(run);
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         // The terminal is already restored; nothing is saved on this way out.
         // The program ends by the signal itself, so that whoever started it
         // sees what ended it.
+        if (!interrupted.note.empty()) std::fprintf(stderr, "%s\n", interrupted.note.c_str());
         std::fflush(nullptr);
         if (interrupted.signal == SIGQUIT) {
             // Ctrl-\ asks to quit; it is no crash to keep a core of.

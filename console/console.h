@@ -61,7 +61,11 @@ enum class Pause {
 // It unwinds the whole program to main(), where destructors restore the
 // terminal; nothing is saved on the way.
 struct ProgramInterrupted {
+    ProgramInterrupted() = default;
+    ProgramInterrupted(int signal) : signal(signal) {}  // thrown as ProgramInterrupted{SIGINT}
     int signal = 0;
+    // What the way out left undone, said once the terminal is given back.
+    std::string note;
 };
 
 class Console {

@@ -1,8 +1,9 @@
 #include "console/files.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -182,101 +183,197 @@ std::vector<std::string> splitLines(std::string_view bytes, LineLimits limits) {
 
 // ---- DirectoryFileStore ------------------------------------------------------
 
-// The save lock: the directory open and flock'ed, held while any lock object
-// of this store lives.
+namespace {
+
+// Another user's file that anyone may write: anyone at all could have put
+// its contents there. A file of the player's own, or one that only its
+// owner (and a group an administrator made) may write, is trusted.
+bool untrusted(const struct stat& status) { return status.st_uid != ::geteuid() && (status.st_mode & S_IWOTH) != 0; }
+
+// A temporary file that a save of this user left when it was killed, and
+// that no save can still be writing: the clean-up removes nothing else.
+constexpr time_t kStaleAfterSeconds = 60;
+bool isStaleLeftover(const struct stat& status) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1 &&
+           now.tv_sec - status.st_mtim.tv_sec > kStaleAfterSeconds;
+}
+
+// In a directory with the sticky bit only a file's owner, the directory's
+// owner or the privileged may remove or replace a name in it: another
+// user's link there cannot be replaced by this user's save.
+bool isOthersLinkInStickyDirectory(const std::filesystem::path& directory, const std::filesystem::path& target) {
+    struct stat link {};
+    struct stat folder {};
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return false;
+    return ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != ::geteuid();
+}
+
+std::string othersLinkReason(const std::string& name) {
+    return name + " is another user's link in a shared folder, which only they may remove: have it moved away, "
+                  "or play in another folder";
+}
+
+}  // namespace
+
+// The save lock on one file: held while any lock object of this store on
+// that file lives.
 class DirectoryFileStore::DirectoryLock final : public FileStore::Lock {
 public:
-    explicit DirectoryLock(DirectoryFileStore& store) : store_(store) {
-        if (store_.lockDepth_++ > 0) return;
-        store_.lockFd_ = ::open(store_.directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (store_.lockFd_ < 0) return;
-        // Signals break into the wait (their handlers do not restart calls):
-        // one that ends the program ends it, any other waits on.
-        while (::flock(store_.lockFd_, LOCK_EX) != 0 && errno == EINTR) {
-            if (store_.stopWaiting_ && store_.stopWaiting_()) {
-                store_.lockInterrupted_ = true;
-                ::close(std::exchange(store_.lockFd_, -1));
-                return;
-            }
-        }
-    }
+    DirectoryLock(DirectoryFileStore& store, LockState state, std::string reason = {})
+        : store_(store), state_(state), reason_(std::move(reason)) {}
     ~DirectoryLock() override {
+        if (state_ != LockState::Held) return;
         assert(store_.lockDepth_ > 0);
         if (--store_.lockDepth_ > 0) return;
-        store_.lockInterrupted_ = false;
-        if (store_.lockFd_ >= 0) ::close(std::exchange(store_.lockFd_, -1));  // closing releases the flock
+        store_.lockedName_.clear();
+        ::close(std::exchange(store_.lockFd_, -1));  // closing the description lets its lock go
     }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
-    bool interrupted() const override { return store_.lockInterrupted_; }
+    LockState state() const override { return state_; }
+    std::string reason() const override { return reason_; }
 
 private:
     DirectoryFileStore& store_;
+    LockState state_;
+    std::string reason_;
 };
 
-DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory, StopWaiting stopWaiting)
-    : directory_(std::move(directory)), stopWaiting_(stopWaiting) {}
+DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
 DirectoryFileStore::~DirectoryFileStore() {
     assert(lockDepth_ == 0);
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-std::unique_ptr<FileStore::Lock> DirectoryFileStore::lockForSaving() { return std::make_unique<DirectoryLock>(*this); }
+bool DirectoryFileStore::holdsLockOn(std::string_view name) const {
+    return lockDepth_ > 0 && lockedName_ == lowerCased(name);
+}
+
+std::unique_ptr<FileStore::Lock> DirectoryFileStore::tryLockForSaving(std::string_view name) {
+    if (!isPlainName(name)) return std::make_unique<DirectoryLock>(*this, LockState::Unavailable, reasonFor(EINVAL));
+    if (holdsLockOn(name)) {
+        ++lockDepth_;
+        return std::make_unique<DirectoryLock>(*this, LockState::Held);
+    }
+    assert(lockDepth_ == 0);  // one file's lock at a time
+    const auto unavailable = [&](int error) {
+        return std::make_unique<DirectoryLock>(*this, LockState::Unavailable, reasonFor(error));
+    };
+    // A few rounds: the file may be replaced, made or removed by another run
+    // between the steps; each round starts from what the name holds then.
+    for (int round = 0; round < 8; ++round) {
+        const std::filesystem::path target = resolve(name);
+        // O_NONBLOCK: a FIFO of that name must not hang the game in open().
+        FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.get() < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                // No file to lock yet: an empty one is made (never through a
+                // link), as the start makes it; one made meanwhile is taken.
+                file = FileDescriptor(
+                    ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+                if (file.get() < 0 && errno == EEXIST) continue;
+                if (file.get() < 0) return unavailable(errno);
+            } else if (error == ELOOP) {
+                // A link under the name: the save puts a regular file in its
+                // place anyway, holding only this run's table; an empty one
+                // there now is what there is to lock.
+                const WriteResult made = write(name, "", false);
+                if (!made.ok) return std::make_unique<DirectoryLock>(*this, LockState::Unavailable, made.reason);
+                continue;
+            } else {
+                return unavailable(error);
+            }
+        }
+        struct stat locked {};
+        if (::fstat(file.get(), &locked) != 0) return unavailable(errno);
+        if (!S_ISREG(locked.st_mode)) return unavailable(EINVAL);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(file.get(), F_OFD_SETLK, &whole) != 0) {
+            if (errno == EAGAIN || errno == EACCES) return std::make_unique<DirectoryLock>(*this, LockState::Busy);
+            return unavailable(errno);
+        }
+        // Replaced while this run waited for it: the lock is on a file that
+        // no longer has the name.
+        struct stat named {};
+        if (::lstat(target.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino)
+            continue;
+        lockFd_ = file.release();
+        lockedName_ = lowerCased(name);
+        lockDepth_ = 1;
+        return std::make_unique<DirectoryLock>(*this, LockState::Held);
+    }
+    return std::make_unique<DirectoryLock>(*this, LockState::Busy);
+}
+
+std::optional<std::string> DirectoryFileStore::savingUnavailable() {
+    // Taken all at once and given back, as a save would hold them.
+    int held[kSaveDescriptors];
+    int taken = 0;
+    int error = 0;
+    for (; taken < kSaveDescriptors; ++taken) {
+        held[taken] = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (held[taken] < 0) {
+            error = errno;
+            break;
+        }
+    }
+    for (int i = 0; i < taken; ++i) ::close(held[i]);
+    // Any other failure is the save's to say, with its own reason.
+    if (error != EMFILE && error != ENFILE) return std::nullopt;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return "too few file descriptors are free for saving the scores or a configuration: a save needs " +
+           std::to_string(kSaveDescriptors) + " besides the game's own, and only " + std::to_string(taken) +
+           (taken == 1 ? " is" : " are") + " free under the limit of " + std::to_string(limit.rlim_cur) +
+           " (ulimit -n)";
+}
 
 std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
     assert(isPlainName(name));
     const std::string wanted = lowerCased(name);
     // Several names that differ only in case: the one spelt exactly as
     // asked, or else always the same one of them, the first in sorted order.
-    const auto spelling = [&]() -> std::optional<std::string> {
-        const auto found = listing_.find(wanted);
-        if (found == listing_.end()) return std::nullopt;
-        const std::set<std::string>& names = found->second;
-        return names.contains(std::string(name)) ? std::string(name) : *names.begin();
-    };
-    if (listed_) {
-        if (const std::optional<std::string> found = spelling()) return directory_ / *found;
-    }
-    listing_.clear();
-    listed_ = true;
+    std::set<std::string> names;
     if (DIR* dir = ::opendir(directory_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) listing_[lowerCased(entry->d_name)].insert(entry->d_name);
+        while (const dirent* entry = ::readdir(dir))
+            if (lowerCased(entry->d_name) == wanted) names.insert(entry->d_name);
         ::closedir(dir);
     }
-    return directory_ / spelling().value_or(std::string(name));
+    if (names.empty() || names.contains(std::string(name))) return directory_ / std::string(name);
+    return directory_ / *names.begin();
 }
 
-bool DirectoryFileStore::existsWithData(std::string_view name) {
-    if (!isPlainName(name)) return false;
-    std::filesystem::path path = resolve(name);
+Found DirectoryFileStore::look(std::string_view name) {
+    if (!isPlainName(name)) return Found::Nothing;
+    const std::filesystem::path path = resolve(name);
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        forgetListing();  // the listing may be out of date: look once more
-        path = resolve(name);
-        if (::stat(path.c_str(), &status) != 0) {
-            // As opening for random access does: the file is made, empty, and
-            // left; but only here, never where a link of that name points.
+    if (::lstat(path.c_str(), &status) != 0) {
+        // As opening for random access does: the file is made, empty, and
+        // left; but only here, never where a link of that name points.
+        if (errno == ENOENT) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0) ::close(fd);
-            forgetListing();
-            return false;
         }
+        return Found::Nothing;
     }
-    return S_ISREG(status.st_mode) && status.st_size > 0;
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) return Found::Nothing;
+    return untrusted(status) ? Found::Untrusted : Found::Data;
 }
 
 int DirectoryFileStore::openForReading(std::string_view name) {
     if (!isPlainName(name)) return -1;
-    // O_NONBLOCK: a FIFO of that name must not hang the game in open().
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    FileDescriptor file(::open(resolve(name).c_str(), kFlags));
-    if (file.get() < 0 && errno == ENOENT) {
-        forgetListing();  // the listing may be out of date: look once more
-        file = FileDescriptor(::open(resolve(name).c_str(), kFlags));
-    }
+    // O_NOFOLLOW: never read through a link. O_NONBLOCK: a FIFO of that
+    // name must not hang the game in open().
+    FileDescriptor file(::open(resolve(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || untrusted(status))
+        return -1;
     return file.release();
 }
 
@@ -320,15 +417,21 @@ std::optional<std::vector<std::string>> DirectoryFileStore::readLines(std::strin
     return std::move(splitter).finish();
 }
 
-// A save that was killed half-way can leave its hidden temporary file; the
-// next save of the same file (under the save lock, so never a file another
-// run is still writing) removes it.
+// A save that was killed half-way can leave its hidden temporary file; a
+// later save of the same file, under the save lock, removes it: only a
+// file of the save's own naming, this user's, regular, with no other link,
+// and untouched for a minute, so never a file another run (of this user or
+// another) may still be writing, nor one planted to be removed.
 void DirectoryFileStore::removeStaleTemporaries(const std::string& targetName) const {
     DIR* dir = ::opendir(directory_.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir))
-        if (isTemporaryOf(entry->d_name, targetName)) stale.emplace_back(entry->d_name);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat status {};
+        if (isTemporaryOf(entry->d_name, targetName) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && isStaleLeftover(status))
+            stale.emplace_back(entry->d_name);
+    }
     ::closedir(dir);
     for (const std::string& name : stale) ::unlink((directory_ / name).c_str());
 }
@@ -339,8 +442,13 @@ void DirectoryFileStore::removeStaleTemporaries(const std::string& targetName) c
 // failure on the way removes what was made, and the old file never changed.
 WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view bytes) {
     if (!isPlainName(name)) return failed(EINVAL);
-    const DirectoryLock lock(*this);
-    if (lock.interrupted()) return failed(EINTR);
+    // A save that holds no lock takes it where it is free, for the clean-up;
+    // one that cannot have it replaces the file all the same.
+    const std::unique_ptr<Lock> lock = tryLockForSaving(name);
+    return write(name, bytes, lock->state() == LockState::Held);
+}
+
+WriteResult DirectoryFileStore::write(std::string_view name, std::string_view bytes, bool locked) {
     const std::filesystem::path target = resolve(name);
     const std::string targetName = target.filename().string();
 
@@ -373,8 +481,7 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     // Removed while the game ran: the system's answer to making a file in it
     // varies (EPERM for an unnamed one), the cause does not.
     if (struct stat directory {}; ::fstat(dir.get(), &directory) == 0 && directory.st_nlink == 0) return failed(ENOENT);
-    removeStaleTemporaries(targetName);
-    forgetListing();
+    if (locked) removeStaleTemporaries(targetName);
 
     // The new file gets the old one's owner and mode, then the bytes, and
     // reaches the disk.
@@ -435,8 +542,14 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
     // that already stands in place was synced before.
     const int error = file.close();
     if (error != 0 && !inPlace) return fail(error);
-    if (!inPlace && ::renameat(dir.get(), temporary.c_str(), dir.get(), targetName.c_str()) != 0)
-        return fail(errno);
+    if (!inPlace && ::renameat(dir.get(), temporary.c_str(), dir.get(), targetName.c_str()) != 0) {
+        const int error = errno;
+        if ((error == EPERM || error == EACCES) && isOthersLinkInStickyDirectory(directory_, target)) {
+            fail(error);
+            return WriteResult{false, othersLinkReason(targetName)};
+        }
+        return fail(error);
+    }
 
     // Makes the new name durable. The new file is in place already, so a
     // directory that cannot be synced does not undo the replacement.
@@ -446,8 +559,8 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
 
 // ---- MemoryFileStore ----------------------------------------------------------
 
-bool MemoryFileStore::existsWithData(std::string_view name) {
-    return !files_[lowerCased(name)].empty();  // an absent file is made empty
+Found MemoryFileStore::look(std::string_view name) {
+    return files_[lowerCased(name)].empty() ? Found::Nothing : Found::Data;  // an absent file is made empty
 }
 
 std::optional<std::string> MemoryFileStore::read(std::string_view name, std::size_t maxBytes) {
@@ -456,19 +569,32 @@ std::optional<std::string> MemoryFileStore::read(std::string_view name, std::siz
     return bytes;
 }
 
-std::unique_ptr<FileStore::Lock> MemoryFileStore::lockForSaving() {
+std::unique_ptr<FileStore::Lock> MemoryFileStore::tryLockForSaving(std::string_view) {
     class MemoryLock final : public Lock {
     public:
-        explicit MemoryLock(bool& locked) : locked_(locked) {
+        MemoryLock(bool& locked, LockState state, std::string reason)
+            : locked_(locked), state_(state), reason_(std::move(reason)) {
+            if (state_ != LockState::Held) return;
             assert(!locked_);  // one run holds it at a time
             locked_ = true;
         }
-        ~MemoryLock() override { locked_ = false; }
+        ~MemoryLock() override {
+            if (state_ == LockState::Held) locked_ = false;
+        }
+        LockState state() const override { return state_; }
+        std::string reason() const override { return reason_; }
 
     private:
         bool& locked_;
+        LockState state_;
+        std::string reason_;
     };
-    return std::make_unique<MemoryLock>(locked_);
+    ++lockAttempts_;
+    if (busyAttempts_ > 0) {
+        --busyAttempts_;
+        return std::make_unique<MemoryLock>(locked_, LockState::Busy, std::string());
+    }
+    return std::make_unique<MemoryLock>(locked_, afterBusy_, lockReason_);
 }
 
 std::optional<std::vector<std::string>> MemoryFileStore::readLines(std::string_view name, LineLimits limits) {

@@ -31,6 +31,14 @@ Step showFarewell(Run& run) {
     console.writeLine("Why not pass Trelk around to your friends and give them a chance");
     console.writeLine("to play and enjoy it too....");
     for (int row = 17; row <= 19; ++row) console.writeLine();
+    // A save that failed is told here, while the player still looks, in the
+    // last row; the farewell's own text goes on from where it stood.
+    if (!run.screenNote.empty()) {
+        const int colour = console.colour();
+        writeAt(console, kScreenRows, 1, 14, run.screenNote);
+        console.setColour(colour);
+        console.locate(20, 1);
+    }
     waitForKey(console);
     console.writeLine();
     return Step::Exit;

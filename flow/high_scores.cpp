@@ -125,6 +125,66 @@ Step playAgain(Run& run) {
     return Step::ReturningPlayerMenu;
 }
 
+// The failure line for standard error, and the line the farewell shows in
+// its last row while the player can still read it.
+void notSaved(Run& run, std::string message, std::string_view screenLine) {
+    run.exitStatus = 1;
+    run.exitMessage = std::move(message);
+    run.screenNote = fittedToARow(screenLine);
+}
+
+// The wait for the save lock, in the player's view: while another run holds
+// it the last row says so, and the wait ends by itself after
+// kLockWaitSeconds (the save then goes on without the lock, atomic and
+// merged with the file as it stands all the same) or at Esc (nothing
+// saved). Ctrl-C ends the program, and its line says what became of the save.
+constexpr float kLockWaitSeconds = 10;
+constexpr int kLockTryPasses = 50;  // between tries: 100 ms on the terminal
+constexpr std::string_view kWaitingLine = "Waiting for another game to finish saving the table... Esc gives up";
+
+struct SaveLock {
+    std::unique_ptr<FileStore::Lock> lock;
+    bool gaveUp = false;
+    std::string unlockedBecause;  // why the save goes on without the lock
+};
+
+// The clock's seconds since midnight start again at midnight.
+float secondsSince(float start, float now) {
+    constexpr float kDay = 24 * 60 * 60;
+    return now >= start ? now - start : now + kDay - start;
+}
+
+SaveLock lockTheTable(Run& run) {
+    Console& console = run.console;
+    SaveLock taken{run.files.tryLockForSaving(kScoresFileName), false, {}};
+    if (taken.lock->state() == LockState::Busy) {
+        writeAt(console, kScreenRows, 1, 7, kWaitingLine);
+        const float start = console.clock();
+        try {
+            while (taken.lock->state() == LockState::Busy) {
+                if (secondsSince(start, console.clock()) >= kLockWaitSeconds) {
+                    taken.unlockedBecause = "another game held it for 10 seconds";
+                    break;
+                }
+                console.idlePasses(kLockTryPasses);
+                if (console.readKey() == keys::esc) {
+                    taken.gaveUp = true;
+                    break;
+                }
+                taken.lock = run.files.tryLockForSaving(kScoresFileName);
+            }
+        } catch (ProgramInterrupted& interrupted) {
+            interrupted.note =
+                "trelk: ended while waiting for another game to finish saving the scores table; this run's "
+                "scores were not saved";
+            throw;
+        }
+        writeAt(console, kScreenRows, 1, 7, std::string(kWaitingLine.size(), ' '));
+    }
+    if (taken.lock->state() == LockState::Unavailable) taken.unlockedBecause = taken.lock->reason();
+    return taken;
+}
+
 }  // namespace
 
 HighScoreTable emptyHighScoreTable() { return HighScoreTable{}; }
@@ -146,7 +206,9 @@ std::string highScoresFileText(const HighScoreTable& table) {
 }
 
 LoadedHighScores loadHighScores(FileStore& files) {
-    if (!files.existsWithData(kScoresFileName)) return {emptyHighScoreTable(), ScoresFile::Readable};
+    const Found found = files.look(kScoresFileName);
+    if (found == Found::Nothing) return {emptyHighScoreTable(), ScoresFile::Readable};
+    if (found == Found::Untrusted) return {emptyHighScoreTable(), ScoresFile::Untrusted};
     const std::optional<std::vector<std::string>> lines = files.readLines(kScoresFileName, kScoresLines);
     if (!lines) return {emptyHighScoreTable(), ScoresFile::Unreadable};
     // Not one place: some other file under the table's name, or a table
@@ -203,12 +265,28 @@ void saveHighScores(Run& run) {
     const std::string file(kScoresFileName);
     const auto keptBecause = [&](ScoresFile found, std::string_view when) {
         assert(found != ScoresFile::Readable);
-        run.exitStatus = 1;
-        run.exitMessage = "trelk: the scores file " + file +
-                          (found == ScoresFile::NoPlace ? " held no place of a scores table "
-                                                        : " could not be read ") +
-                          std::string(when) + ", so this run's scores were not written over it";
-        if (found == ScoresFile::NoPlace) run.exitMessage += "; move it away to keep scores";
+        switch (found) {
+        case ScoresFile::Readable: break;
+        case ScoresFile::NoPlace:
+            notSaved(run,
+                     "trelk: the scores file " + file + " held no place of a scores table " + std::string(when) +
+                         ", so this run's scores were not written over it; move it away to keep scores",
+                     file + " is no scores table: this run's scores were not saved.");
+            return;
+        case ScoresFile::Unreadable:
+            notSaved(run,
+                     "trelk: the scores file " + file + " could not be read " + std::string(when) +
+                         ", so this run's scores were not written over it",
+                     file + " could not be read: this run's scores were not saved.");
+            return;
+        case ScoresFile::Untrusted:
+            notSaved(run,
+                     "trelk: the scores file " + file +
+                         " belongs to another user and anyone may write it, so it was not read and this run's "
+                         "scores were not written over it; move it away, or play in another folder",
+                     file + " is another user's, open to all: this run's scores were not saved.");
+            return;
+        }
     };
     if (run.scoresFile != ScoresFile::Readable) return keptBecause(run.scoresFile, "at start-up");
 
@@ -216,10 +294,13 @@ void saveHighScores(Run& run) {
     // under the lock, this run's games go into the table as the file holds
     // it now, by the same rules as at the end of each game. With no other
     // save in between this is the table the run has shown.
-    const std::unique_ptr<FileStore::Lock> lock = run.files.lockForSaving();
-    // The program is ending by a signal: nothing is saved on that way out,
-    // and the console ends the run at its next call.
-    if (lock->interrupted()) return;
+    const SaveLock taken = lockTheTable(run);
+    if (taken.gaveUp) {
+        return notSaved(run,
+                        "trelk: the wait for another game to finish saving the scores table was given up (Esc); "
+                        "this run's scores were not saved",
+                        "You gave up waiting for the table: this run's scores were not saved.");
+    }
     const LoadedHighScores current = loadHighScores(run.files);
     if (current.file != ScoresFile::Readable) return keptBecause(current.file, "before saving");
     HighScoreTable table = current.table;
@@ -229,12 +310,22 @@ void saveHighScores(Run& run) {
     run.highScores = table;
 
     const WriteResult result = run.files.replace(kScoresFileName, highScoresFileText(table));
-    if (result.ok) return;
-    run.exitStatus = 1;
+    if (result.ok) {
+        if (taken.unlockedBecause.empty()) return;
+        // Saved, atomically and merged with the file as it stood, but a save
+        // of another run at the same moment may have been lost: said, and
+        // the run still ends well.
+        run.exitMessage = "trelk: the scores table was saved without its lock (" + taken.unlockedBecause +
+                          "); a game another run saved at the same moment may be missing from it";
+        run.screenNote = fittedToARow("Saved without the table's lock: " + taken.unlockedBecause);
+        return;
+    }
     // Kept old scores are worth a word only where there were some.
-    run.exitMessage = "trelk: the scores file " + file + " could not be written (" + result.reason +
-                      "); this run's scores were not saved" +
-                      (current.table == emptyHighScoreTable() ? "" : ", the old ones are kept");
+    notSaved(run,
+             "trelk: the scores file " + file + " could not be written (" + result.reason +
+                 "); this run's scores were not saved" +
+                 (current.table == emptyHighScoreTable() ? "" : ", the old ones are kept"),
+             "Scores not saved: " + result.reason);
 }
 
 }  // namespace trelk

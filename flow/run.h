@@ -48,6 +48,7 @@ enum class ScoresFile {
     Readable,    // a table (or nothing: no file, or an empty one)
     Unreadable,  // data that could not be read at all
     NoPlace,     // data, but not one place of a table in it
+    Untrusted,   // another user's file that anyone may write: not read
 };
 
 struct Run {
@@ -80,7 +81,14 @@ struct Run {
     // restored: the line for standard error and the exit status.
     int exitStatus = 0;
     std::string exitMessage;
+    // What the farewell says of it in its last row, which no screen of the
+    // game uses otherwise: one line, at most a row wide.
+    std::string screenNote;
 };
+
+// The text cut to one row of the screen where longer: at the last "; ",
+// ", " or ": " within the row, else at the row's end.
+std::string fittedToARow(std::string_view text);
 
 Step perform(Step step, Run& run);
 void runProgram(Run& run, Step first = Step::TitleScreen);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "config/config_file.h"
@@ -72,6 +73,13 @@ bool isUsableName(std::string_view answer) {
 }
 
 Step showTitle(Run& run) {
+    // A save that could not have the descriptors it needs would lose the
+    // game at its end: better said before anything is played.
+    if (const std::optional<std::string> reason = run.files.savingUnavailable()) {
+        run.exitStatus = 1;
+        run.exitMessage = "trelk: " + *reason;
+        return Step::Exit;
+    }
     Console& console = run.console;
     console.clearScreen();
     console.setColour(2);

@@ -117,16 +117,15 @@ TEST_F(DirectoryFiles, ResolvePicksTheExistingNameTheExactOneOrTheFirstOfSeveral
     EXPECT_EQ(store.resolve("TRELK.HIS"), dir / "trelk.his");
     put("TRELK.his", "a");
     put("Trelk.His", "c");
-    // The listing is kept until a name is missing from it or the store saves.
-    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "trelk.his");
+    // Each look lists the directory afresh: a name another run made since
+    // counts at once, as it does for a run started now.
+    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "TRELK.his");
     DirectoryFileStore fresh(dir);
     EXPECT_EQ(fresh.resolve("trelk.HIS"), dir / "TRELK.his");  // sorted first
     EXPECT_EQ(fresh.resolve("trelk.his"), dir / "trelk.his");  // spelt exactly so
     EXPECT_EQ(fresh.read("trelk.his", 10), "b");
     EXPECT_EQ(fresh.read("TRELK.HIS", 10), "a");
     EXPECT_EQ(fresh.resolve("trelk.hi"), dir / "trelk.hi");    // no prefix match
-    EXPECT_TRUE(store.replace("a.cfg", "x").ok);
-    EXPECT_EQ(store.resolve("trelk.HIS"), dir / "TRELK.his");
 }
 
 // A file removed or renamed behind the store's back is looked up afresh.
@@ -178,9 +177,9 @@ TEST_F(DirectoryFiles, ReplaceMakesANewFileWithOrdinaryPermissions) {
     }
 }
 
-// A link planted under one of the game's names never makes the game write
-// where it points: the existence test creates nothing, and a save puts a
-// regular file in the link's place.
+// A link planted under one of the game's names never makes the game read
+// or write where it points: the existence test creates nothing, reading
+// finds nothing, and a save puts a regular file in the link's place.
 TEST_F(DirectoryFiles, APlantedLinkIsNeverFollowedToMakeOrWriteAFile) {
     fs::create_directory(dir / "elsewhere");
     fs::create_symlink(dir / "elsewhere" / "planted", dir / "trelk.HIS");   // dangling
@@ -190,8 +189,10 @@ TEST_F(DirectoryFiles, APlantedLinkIsNeverFollowedToMakeOrWriteAFile) {
 
     EXPECT_FALSE(store.existsWithData("trelk.his"));
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "planted"));
-    EXPECT_TRUE(store.existsWithData("ab.cfg"));  // reading goes through a link, as before
-    EXPECT_EQ(store.read("ab.cfg", 100), "theirs");
+    // Never read through: what a link points at is no file of the game's.
+    EXPECT_EQ(store.look("ab.cfg"), Found::Nothing);
+    EXPECT_EQ(store.read("ab.cfg", 100), std::nullopt);
+    EXPECT_EQ(store.readLines("ab.cfg", {10, 10}), std::nullopt);
 
     ASSERT_TRUE(store.replace("trelk.his", "scores").ok);
     ASSERT_TRUE(store.replace("ab.cfg", "mine").ok);
@@ -242,17 +243,38 @@ TEST_F(DirectoryFiles, ADirectoryThatMayBeWrittenButNotReadIsSavedInto) {
     EXPECT_EQ(contents("trelk.HIS"), "second");
 }
 
+// Sets a file's times a few minutes back, as a save killed long ago left it.
+void ageFile(const fs::path& path) {
+    const timespec times[2] = {{::time(nullptr) - 300, 0}, {::time(nullptr) - 300, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 // What a killed save leaves (a hidden file of the target's name, a marker
-// and six letters or digits) goes at the next save of that file; nothing
-// else does, the player's own hidden copies least of all.
-TEST_F(DirectoryFiles, TheNextSaveRemovesStaleTemporaryFiles) {
+// and six letters or digits, this user's, untouched for over a minute)
+// goes at the next save of that file; nothing else does: not the player's
+// own hidden copies, not a file a save may still be writing (a new one),
+// nor one of another user, one with a second link or a link of that name.
+TEST_F(DirectoryFiles, TheNextSaveRemovesOnlyItsOwnStaleTemporaryFiles) {
     put("trelk.HIS", "old");
-    const std::set<std::string> kept{".AB.cfg.trelk-save-zzzzzz",     ".trelk.HIS.backup",
-                                     ".TRELK.HIS.saved1",             ".trelk.HIS.a1B2c3",
-                                     ".trelk.HIS.trelk-save-a1B2c",   ".trelk.HIS.trelk-save-a1B2c3d",
-                                     ".trelk.HIS.trelk-save-a1-2c3", "trelk.HIS.trelk-save-a1B2c3"};
+    std::set<std::string> kept{".AB.cfg.trelk-save-zzzzzz",     ".trelk.HIS.backup",
+                               ".TRELK.HIS.saved1",             ".trelk.HIS.a1B2c3",
+                               ".trelk.HIS.trelk-save-a1B2c",   ".trelk.HIS.trelk-save-a1B2c3d",
+                               ".trelk.HIS.trelk-save-a1-2c3", "trelk.HIS.trelk-save-a1B2c3"};
     for (const std::string& name : kept) put(name, "theirs");
     for (const std::string name : {".trelk.HIS.trelk-save-a1B2c3", ".TRELK.his.trelk-save-XXXXXX"}) put(name, "partial");
+    put(".trelk.HIS.trelk-save-linked", "partial");
+    fs::create_hard_link(dir / ".trelk.HIS.trelk-save-linked", dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", dir / ".trelk.HIS.trelk-save-symlnk");
+    put(".trelk.HIS.trelk-save-others", "partial");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown((dir / ".trelk.HIS.trelk-save-others").c_str(), kNobody, kNobody), 0);
+    }
+    for (const std::string& name : names()) ageFile(dir / name);
+    put(".trelk.HIS.trelk-save-justnw", "a save still writing");
+    kept.insert({".trelk.HIS.trelk-save-linked", "elsewhere", ".trelk.HIS.trelk-save-symlnk",
+                 ".trelk.HIS.trelk-save-justnw"});
+    if (asRoot) kept.insert(".trelk.HIS.trelk-save-others");
     DirectoryFileStore store(dir);
     ASSERT_TRUE(store.replace("trelk.his", "new").ok);
     std::set<std::string> left = kept;
@@ -263,6 +285,108 @@ TEST_F(DirectoryFiles, TheNextSaveRemovesStaleTemporaryFiles) {
     ASSERT_TRUE(store.replace("ab.cfg", "cfg").ok);
     EXPECT_FALSE(fs::exists(dir / ".AB.cfg.trelk-save-zzzzzz"));
     EXPECT_EQ(contents("ab.cfg"), "cfg");
+}
+
+// The clean-up is done only under the save lock: while another process
+// holds it, a save leaves even its own stale files.
+TEST_F(DirectoryFiles, NoCleanUpWithoutTheLock) {
+    put("AB.cfg", "old");
+    put(".AB.cfg.trelk-save-a1B2c3", "partial");
+    ageFile(dir / ".AB.cfg.trelk-save-a1B2c3");
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((dir / "AB.cfg").c_str(), O_WRONLY | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    DirectoryFileStore store(dir);
+    while (store.tryLockForSaving("ab.cfg")->state() != LockState::Busy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const WriteResult result = store.replace("ab.cfg", "new");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(contents("AB.cfg"), "new");
+    EXPECT_TRUE(fs::exists(dir / ".AB.cfg.trelk-save-a1B2c3"));
+}
+
+// Another user's file that anyone may write is not read: anyone could have
+// written it. One of this user's own, or of another user that only they may
+// write, is read as ever.
+TEST_F(DirectoryFiles, AFileOfAnotherUserThatAnyoneMayWriteIsNotRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    put("trelk.HIS", "theirs");
+    put("AB.cfg", "theirs");
+    ::chmod((dir / "trelk.HIS").c_str(), 0666);
+    ::chmod((dir / "AB.cfg").c_str(), 0664);
+    ASSERT_EQ(::chown((dir / "trelk.HIS").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((dir / "AB.cfg").c_str(), kNobody, kNobody), 0);
+    put("own.cfg", "mine");
+    ::chmod((dir / "own.cfg").c_str(), 0666);
+    DirectoryFileStore store(dir);
+    EXPECT_EQ(store.look("trelk.his"), Found::Untrusted);
+    EXPECT_EQ(store.read("trelk.his", 100), std::nullopt);
+    EXPECT_EQ(store.look("ab.cfg"), Found::Data);
+    EXPECT_EQ(store.read("ab.cfg", 100), "theirs");
+    EXPECT_EQ(store.look("own.cfg"), Found::Data);
+    EXPECT_EQ(store.read("own.cfg", 100), "mine");
+}
+
+// In a folder with the sticky bit, another user's link under the name
+// cannot be replaced by this user: the save says exactly that, and the way
+// out. (Two users other than root: root may replace anything there.)
+TEST_F(DirectoryFiles, AnotherUsersLinkInAStickyFolderIsNamedAsTheCause) {
+    if (::geteuid() != 0) GTEST_SKIP() << "two other users take root";
+    ::chmod(dir.c_str(), 01777);
+    const pid_t planter = ::fork();
+    if (planter == 0) {
+        if (::setresgid(4242, 4242, 4242) != 0 || ::setresuid(4242, 4242, 4242) != 0) ::_exit(1);
+        ::_exit(::symlink("/nowhere", (dir / "trelk.HIS").c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(planter, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto save = [this] {
+        DirectoryFileStore store(dir);
+        const WriteResult result = store.replace("trelk.HIS", "mine");
+        return !result.ok && result.reason.find("another user's link in a shared folder") != std::string::npos &&
+               result.reason.find("play in another folder") != std::string::npos;
+    };
+    EXPECT_EQ(asNobodyInAChild([] { return true; }, save), 0);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "trelk.HIS")));
+    EXPECT_EQ(names(), std::set<std::string>{"trelk.HIS"});  // nothing left behind
+}
+
+// The start asks for the descriptors a save holds at once: with fewer free
+// it says so and names the limit; with enough it is content.
+TEST_F(DirectoryFiles, SavingNeedsItsDescriptorsFree) {
+    DirectoryFileStore store(dir);
+    EXPECT_EQ(store.savingUnavailable(), std::nullopt);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor number tells how many are in use below it.
+    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    for (const int spare : {DirectoryFileStore::kSaveDescriptors - 1, DirectoryFileStore::kSaveDescriptors}) {
+        SCOPED_TRACE(spare);
+        rlimit small = saved;
+        small.rlim_cur = static_cast<rlim_t>(lowest + spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+        const std::optional<std::string> reason = store.savingUnavailable();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        if (spare < DirectoryFileStore::kSaveDescriptors) {
+            ASSERT_TRUE(reason.has_value());
+            EXPECT_NE(reason->find("too few file descriptors"), std::string::npos) << *reason;
+            EXPECT_NE(reason->find("ulimit -n"), std::string::npos) << *reason;
+        } else {
+            EXPECT_EQ(reason, std::nullopt);
+        }
+    }
 }
 
 // Where an unnamed file cannot be given a name (no /proc mounted, and a
@@ -312,84 +436,116 @@ TEST_F(DirectoryFiles, AReadOnlyDirectoryHasAWritableFileWrittenInPlace) {
     EXPECT_EQ(names(), (std::set<std::string>{"AB.CFG", "trelk.HIS"}));
 }
 
-// Another run holds the save lock for a while, and signals break into the
-// wait for it: one that ends the program ends the wait, and the lock comes
-// back interrupted with nothing saved under it; any other signal waits on
-// until the lock is free.
-struct LockWaitCase {
-    const char* name;
-    bool signalsEndTheProgram;
-    bool interrupted;
-    const char* saved;
-};
-
-class LockWait : public DirectoryFiles, public ::testing::WithParamInterface<LockWaitCase> {};
-
-TEST_P(LockWait, EndsOnlyForASignalThatEndsTheProgram) {
-    const LockWaitCase& row = GetParam();
-    put("trelk.HIS", "old");
-    const int holder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    // An alarm every 20 ms; without SA_RESTART each one breaks into the wait.
-    struct sigaction alarm {};
-    alarm.sa_handler = [](int) {};
-    struct sigaction saved {};
-    ASSERT_EQ(::sigaction(SIGALRM, &alarm, &saved), 0);
-    // The other run's thread never takes the alarms: it starts with them
-    // blocked, so they all reach the wait.
-    sigset_t alarms{};
-    sigemptyset(&alarms);
-    sigaddset(&alarms, SIGALRM);
-    ::pthread_sigmask(SIG_BLOCK, &alarms, nullptr);
-    std::thread otherRun([holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ::close(holder);
-    });
-    ::pthread_sigmask(SIG_UNBLOCK, &alarms, nullptr);
-    itimerval every{{0, 20'000}, {0, 20'000}};
-    ::setitimer(ITIMER_REAL, &every, nullptr);
-
-    DirectoryFileStore store(dir, row.signalsEndTheProgram ? +[] { return true; } : +[] { return false; });
-    {
-        const std::unique_ptr<FileStore::Lock> lock = store.lockForSaving();
-        const itimerval off{};
-        ::setitimer(ITIMER_REAL, &off, nullptr);
-        EXPECT_EQ(lock->interrupted(), row.interrupted);
-        EXPECT_EQ(store.replace("trelk.HIS", "new").ok, !row.interrupted);
+// Whether another process could take a write lock on the file now (an
+// ordinary fcntl lock, which the save lock's kind keeps off as well).
+bool othersCanLock(const fs::path& file) {
+    int pipes[2];
+    EXPECT_EQ(::pipe(pipes), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = ::write(pipes[1], &answer, 1);
+        ::_exit(0);
     }
-    otherRun.join();
-    ::sigaction(SIGALRM, &saved, nullptr);
-    EXPECT_EQ(contents("trelk.HIS"), row.saved);
+    ::close(pipes[1]);
+    char answer = '?';
+    EXPECT_EQ(::read(pipes[0], &answer, 1), 1);
+    ::close(pipes[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer == 'y';
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LockWait,
-                         ::testing::Values(LockWaitCase{"EndingTheProgram", true, true, "old"},
-                                           LockWaitCase{"Other", false, false, "new"}),
-                         test::rowName);
-
-// The save lock is a flock on the directory: another process's lock on it
-// (tried here without waiting) is refused while it is held, and a save
-// inside it neither waits for itself nor lets it go.
+// The save lock is a write lock on the file itself: another process's lock
+// is refused while it is held (and a replace inside it neither locks again
+// nor lets it go); it is let go with the last lock object; and a file that
+// is not there yet is made, empty, to be locked.
 TEST_F(DirectoryFiles, TheSaveLockHoldsOffOtherRunsUntilReleased) {
-    const auto othersCanLock = [this] {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        EXPECT_GE(fd, 0);
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        EXPECT_TRUE(locked || errno == EWOULDBLOCK);
-        ::close(fd);
-        return locked;
-    };
     DirectoryFileStore store(dir);
     {
-        const std::unique_ptr<FileStore::Lock> lock = store.lockForSaving();
-        EXPECT_FALSE(othersCanLock());
-        ASSERT_TRUE(store.replace("trelk.HIS", "one").ok);
-        EXPECT_FALSE(othersCanLock());
+        const std::unique_ptr<FileStore::Lock> lock = store.tryLockForSaving("trelk.HIS");
+        ASSERT_EQ(lock->state(), LockState::Held);
+        EXPECT_EQ(contents("trelk.HIS"), "");
+        EXPECT_FALSE(othersCanLock(dir / "trelk.HIS"));
+        const std::unique_ptr<FileStore::Lock> again = store.tryLockForSaving("TRELK.his");
+        EXPECT_EQ(again->state(), LockState::Held);
     }
-    EXPECT_TRUE(othersCanLock());
-    ASSERT_TRUE(store.replace("trelk.HIS", "two").ok);
-    EXPECT_TRUE(othersCanLock());
-    EXPECT_EQ(contents("trelk.HIS"), "two");
+    EXPECT_TRUE(othersCanLock(dir / "trelk.HIS"));
+    {
+        const std::unique_ptr<FileStore::Lock> lock = store.tryLockForSaving("trelk.his");
+        ASSERT_EQ(lock->state(), LockState::Held);
+        ASSERT_TRUE(store.replace("trelk.HIS", "one").ok);
+        // The replace made a new file: its lock is the one that counts now,
+        // and the old file's is still held until the save ends.
+        EXPECT_EQ(contents("trelk.HIS"), "one");
+    }
+    EXPECT_TRUE(othersCanLock(dir / "trelk.HIS"));
+}
+
+// A lock another process holds makes the lock Busy, never a wait; once it
+// is let go the lock is Held. A lock waited for on a file that was
+// replaced meanwhile is taken on the new file.
+TEST_F(DirectoryFiles, ALockHeldElsewhereIsBusyUntilLetGo) {
+    put("trelk.HIS", "old");
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((dir / "trelk.HIS").c_str(), O_WRONLY | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char ready = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        [[maybe_unused]] ssize_t n = ::write(fromChild[1], &ready, 1);
+        char go = 0;
+        n = ::read(toChild[0], &go, 1);
+        // As another run's save ends: the file replaced, then the lock let go.
+        std::ofstream(dir / "new", std::ios::binary) << "theirs";
+        ::rename((dir / "new").c_str(), (dir / "trelk.HIS").c_str());
+        ::_exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(fromChild[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    DirectoryFileStore store(dir);
+    EXPECT_EQ(store.tryLockForSaving("trelk.HIS")->state(), LockState::Busy);
+    EXPECT_EQ(store.tryLockForSaving("trelk.HIS")->state(), LockState::Busy);
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    ::waitpid(holder, nullptr, 0);
+    const std::unique_ptr<FileStore::Lock> lock = store.tryLockForSaving("trelk.HIS");
+    EXPECT_EQ(lock->state(), LockState::Held);
+    EXPECT_FALSE(othersCanLock(dir / "trelk.HIS"));
+    EXPECT_EQ(contents("trelk.HIS"), "theirs");
+    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+}
+
+// A link under the name is never opened to be locked: an empty regular
+// file takes its place (the save would put one there anyway), and that is
+// locked; the link's target is left as it was.
+TEST_F(DirectoryFiles, ALinkUnderTheNameIsReplacedToBeLocked) {
+    put("theirs", "secret");
+    fs::create_symlink(dir / "theirs", dir / "trelk.HIS");
+    DirectoryFileStore store(dir);
+    const std::unique_ptr<FileStore::Lock> lock = store.tryLockForSaving("trelk.his");
+    EXPECT_EQ(lock->state(), LockState::Held);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "trelk.HIS")));
+    EXPECT_EQ(contents("trelk.HIS"), "");
+    EXPECT_EQ(contents("theirs"), "secret");
+}
+
+// Where the lock cannot be had (a file the user may not open for writing,
+// a directory under the name) it is Unavailable with the reason.
+TEST_F(DirectoryFiles, ALockThatCannotBeHadSaysWhy) {
+    fs::create_directory(dir / "trelk.HIS");
+    DirectoryFileStore store(dir);
+    const std::unique_ptr<FileStore::Lock> lock = store.tryLockForSaving("trelk.his");
+    EXPECT_EQ(lock->state(), LockState::Unavailable);
+    EXPECT_EQ(lock->reason(), "Is a directory");
 }
 
 TEST_F(DirectoryFiles, ReplaceOverwritesTheExistingVariantWhole) {

@@ -1,5 +1,6 @@
 #include "flow/high_scores.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -337,6 +338,8 @@ TEST_P(FailedSave, KeepsTheFileShowsTheFarewellAndEndsWithAFailure) {
     EXPECT_EQ(h.files.contents("trelk.HIS"), row.oldTable ? old : "");  // none is left behind empty
     EXPECT_EQ(h.run.exitStatus, 1);
     EXPECT_EQ(h.run.exitMessage, row.message);
+    // Told while the player still looks: the farewell's last row.
+    EXPECT_EQ(h.console.textAt(25, 1, 41), "Scores not saved: No space left on device");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,6 +351,155 @@ INSTANTIATE_TEST_SUITE_P(
                                      "trelk: the scores file trelk.HIS could not be written (No space left on "
                                      "device); this run's scores were not saved"}),
     test::rowName);
+
+// The memory store, whose lock another run may hold; the console's clock
+// goes on by a second at each attempt, as the terminal's goes on while the
+// save waits. What the last row showed at each attempt is kept.
+class WaitingFiles final : public FileStore {
+public:
+    explicit WaitingFiles(MemoryConsole& console) : console(console) {}
+    Found look(std::string_view name) override { return files.look(name); }
+    std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override {
+        return files.read(name, maxBytes);
+    }
+    std::optional<std::vector<std::string>> readLines(std::string_view name, LineLimits limits) override {
+        return files.readLines(name, limits);
+    }
+    WriteResult replace(std::string_view name, std::string_view bytes) override {
+        savedUnderLock = files.locked();
+        return files.replace(name, bytes);
+    }
+    std::unique_ptr<Lock> tryLockForSaving(std::string_view name) override {
+        lastRow.push_back(console.textAt(25, 1, 67));
+        std::unique_ptr<Lock> lock = files.tryLockForSaving(name);
+        console.setClock(std::fmod(console.clock() + 1, 86400.0f));
+        return lock;
+    }
+
+    MemoryConsole& console;
+    MemoryFileStore files;
+    std::vector<std::string> lastRow;
+    bool savedUnderLock = false;
+};
+
+struct LockWaitCase {
+    const char* name;
+    int busyAttempts;        // another run holds the lock for so many attempts
+    LockState then;
+    const char* reason;      // of an Unavailable lock
+    float clockAtStart;
+    bool escDuringTheWait;
+    int attempts;            // the lock attempts made in all
+    bool saved;
+    bool underLock;
+    int exitStatus;
+    const char* farewellRow; // what the farewell's last row says
+    const char* message;     // the line for standard error
+    friend void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LockWait : public ::testing::TestWithParam<LockWaitCase> {};
+
+// The wait for another run's lock shows in the last row and ends when the
+// lock is let go, at Esc, or by itself after 10 s (the clock's midnight
+// counts for no jump); a lock that cannot be had at all lets the save go
+// on. Saved or not, the farewell and the line after the game say which.
+TEST_P(LockWait, ShowsTheWaitAndEndsItWithinTheBound) {
+    const LockWaitCase& row = GetParam();
+    MemoryConsole console;
+    SeededRandom random{1};
+    WaitingFiles files(console);
+    trelk::Run run{console, random, files};
+    const std::string old = place("ANN", " 40 ", " 5000 ") + emptyPlaces(9);
+    files.files.put("trelk.HIS", old);
+    run.highScores = parseHighScores(old);
+    files.files.holdLockElsewhere(row.busyAttempts, row.then, row.reason);
+    console.setClock(row.clockAtStart);
+    run.playerName = "abc";
+    run.game.rows = 3;
+    run.game.score = 300;
+    pushAnswer(console, Key::plain('n'));
+    // Between two tries of the lock one key is read: keys other than Esc
+    // are dropped and the wait goes on.
+    for (int attempt = 1; attempt < row.attempts; ++attempt) console.pushKey(Key::plain('z'));
+    if (row.escDuringTheWait) console.pushKey(keys::esc);
+    console.pushKey(Key::plain('x'));  // the farewell's key
+
+    runProgram(run, Step::HighScores);
+    EXPECT_EQ(console.textAt(1, 1, 29), "Thank you for playing Trelk. ");
+    EXPECT_EQ(files.files.lockAttempts(), row.attempts);
+    ASSERT_FALSE(files.lastRow.empty());
+    for (std::size_t i = 1; i < files.lastRow.size(); ++i)
+        EXPECT_EQ(files.lastRow[i], "Waiting for another game to finish saving the table... Esc gives up") << i;
+    const std::string mine = highScoresFileText(tableOf({{"ANN", 40, 5000}, {"ABC", 3, 300}}));
+    EXPECT_EQ(files.files.contents("trelk.HIS"), row.saved ? mine : old);
+    if (row.saved) {
+        EXPECT_EQ(files.savedUnderLock, row.underLock);
+    }
+    EXPECT_FALSE(files.files.locked());
+    EXPECT_EQ(run.exitStatus, row.exitStatus);
+    EXPECT_EQ(run.exitMessage, row.message);
+    EXPECT_EQ(console.textAt(25, 1, 79), (std::string(row.farewellRow) + std::string(79, ' ')).substr(0, 79));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavingScores, LockWait,
+    ::testing::Values(
+        LockWaitCase{"FreeAtOnce", 0, LockState::Held, "", 100, false, 1, true, true, 0, "", ""},
+        LockWaitCase{"LetGoAfterAWhile", 3, LockState::Held, "", 100, false, 4, true, true, 0, "", ""},
+        LockWaitCase{"EscGivesUp", 100, LockState::Held, "", 100, true, 1, false, false, 1,
+                     "You gave up waiting for the table: this run's scores were not saved.",
+                     "trelk: the wait for another game to finish saving the scores table was given up (Esc); "
+                     "this run's scores were not saved"},
+        LockWaitCase{"HeldForGood", 1000, LockState::Held, "", 100, false, 11, true, false, 0,
+                     "Saved without the table's lock: another game held it for 10 seconds",
+                     "trelk: the scores table was saved without its lock (another game held it for 10 seconds); "
+                     "a game another run saved at the same moment may be missing from it"},
+        LockWaitCase{"HeldForGoodAcrossMidnight", 1000, LockState::Held, "", 86395, false, 11, true, false, 0,
+                     "Saved without the table's lock: another game held it for 10 seconds",
+                     "trelk: the scores table was saved without its lock (another game held it for 10 seconds); "
+                     "a game another run saved at the same moment may be missing from it"},
+        LockWaitCase{"CannotBeHad", 0, LockState::Unavailable, "No locks available", 100, false, 1, true, false, 0,
+                     "Saved without the table's lock: No locks available",
+                     "trelk: the scores table was saved without its lock (No locks available); a game another "
+                     "run saved at the same moment may be missing from it"}),
+    [](const ::testing::TestParamInfo<LockWaitCase>& info) { return std::string(info.param.name); });
+
+// A scores file of another user that anyone may write is not read, and not
+// written over: the farewell and the line after the game say why.
+TEST(SavingScores, AnUntrustedFileIsNeitherReadNorWrittenOver) {
+    MemoryConsole console;
+    SeededRandom random{1};
+    class UntrustedScores final : public FileStore {
+    public:
+        Found look(std::string_view) override { return Found::Untrusted; }
+        std::optional<std::string> read(std::string_view, std::size_t) override { return std::nullopt; }
+        std::optional<std::vector<std::string>> readLines(std::string_view, LineLimits) override {
+            return std::nullopt;
+        }
+        WriteResult replace(std::string_view, std::string_view) override {
+            ++writes;
+            return {};
+        }
+        std::unique_ptr<Lock> tryLockForSaving(std::string_view) override { return std::make_unique<Lock>(); }
+        int writes = 0;
+    } files;
+    trelk::Run run{console, random, files};
+    console.pushKey(Key::plain('x'));
+    ASSERT_EQ(perform(Step::TitleScreen, run), Step::AskInitials);
+    EXPECT_EQ(run.scoresFile, ScoresFile::Untrusted);
+    EXPECT_EQ(run.highScores, emptyHighScoreTable());
+    run.playerName = "abc";
+    run.game.rows = 3;
+    run.game.score = 300;
+    pushAnswer(console, Key::plain('n'));
+    console.pushKey(Key::plain('x'));
+    runProgram(run, Step::HighScores);
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.exitMessage.find("belongs to another user and anyone may write it"), std::string::npos);
+    EXPECT_EQ(console.textAt(25, 1, 40), "trelk.HIS is another user's, open to all");
+}
 
 TEST(SavingScores, ADirectoryStoreGetsTheFileOnDiskAndKeepsOneFileForBothSpellings) {
     std::string pattern = (std::filesystem::temp_directory_path() / "trelk-flow-XXXXXX").string();
@@ -444,9 +596,9 @@ INSTANTIATE_TEST_SUITE_P(SavingScores, TwoRunsSaving, ::testing::ValuesIn(mergeC
 // run's save can come between the two.
 class LoggingFiles final : public FileStore {
 public:
-    bool existsWithData(std::string_view name) override {
+    Found look(std::string_view name) override {
         log.push_back(held("exists"));
-        return files.existsWithData(name);
+        return files.look(name);
     }
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override {
         log.push_back(held("read"));
@@ -460,7 +612,7 @@ public:
         log.push_back(held("replace"));
         return files.replace(name, bytes);
     }
-    std::unique_ptr<Lock> lockForSaving() override { return files.lockForSaving(); }
+    std::unique_ptr<Lock> tryLockForSaving(std::string_view name) override { return files.tryLockForSaving(name); }
     std::string held(const char* call) const { return files.locked() ? std::string(call) + " locked" : call; }
 
     MemoryFileStore files;
@@ -523,14 +675,14 @@ TEST(SavingScores, TwoRunsInOneDirectoryKeepBothEntries) {
 // without read permission for a user who may still replace it).
 class UnreadableScores final : public FileStore {
 public:
-    bool existsWithData(std::string_view) override { return true; }
+    Found look(std::string_view) override { return Found::Data; }
     std::optional<std::string> read(std::string_view, std::size_t) override { return std::nullopt; }
     std::optional<std::vector<std::string>> readLines(std::string_view, LineLimits) override { return std::nullopt; }
     WriteResult replace(std::string_view, std::string_view) override {
         ++writes;
         return {};
     }
-    std::unique_ptr<Lock> lockForSaving() override { return std::make_unique<Lock>(); }
+    std::unique_ptr<Lock> tryLockForSaving(std::string_view) override { return std::make_unique<Lock>(); }
     int writes = 0;
 };
 

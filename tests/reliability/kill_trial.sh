@@ -3,6 +3,9 @@
 # of the two saves (the scores at the end of a game, the configuration), and
 # checks after every kill that the file holds either its old contents or the
 # new ones, complete, and after the next save that no temporary file is left.
+# A save removes only leftovers untouched for a minute, so each kill's
+# leftover is dated back two minutes before the next save, as if that save
+# came later.
 #
 #   tests/reliability/kill_trial.sh [KILLS]      # default 500 per save
 #
@@ -29,6 +32,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/trelk-kill.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 temporaries() { find "$1" -maxdepth 1 -name '.*.trelk-save-??????' -type f | wc -l; }
+age_temporaries() { find "$1" -maxdepth 1 -name '.*.trelk-save-??????' -type f -exec touch -d '2 minutes ago' {} +; }
 
 status=0
 for save in scores config; do
@@ -46,6 +50,7 @@ for save in scores config; do
         rm -rf "$work/expect" && cp -a "$dir" "$work/expect"
         find "$work/expect" -maxdepth 1 -name '.*.trelk-save-??????' -delete
         "$driver" "$save" "$work/expect"
+        age_temporaries "$dir"
         before=$(temporaries "$dir")
         old=$(od -An -c "$dir/$file")
         new=$(od -An -c "$work/expect/$file")
@@ -71,6 +76,7 @@ for save in scores config; do
         # The stale file of a kill goes at the next save.
         ((before > 0)) && ((after >= before)) && [[ $now != "$old" ]] && ((left_after_next += 1))
     done
+    age_temporaries "$dir"
     "$driver" "$save" "$dir"  # one save to the end: nothing of ours is left
     final=$(temporaries "$dir")
     echo "$save save: $kills kills; old file kept $old_kept, new file complete $new_found, incomplete $bad;" \

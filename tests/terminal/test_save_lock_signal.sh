@@ -1,8 +1,7 @@
 # A signal that ends the game ends it at once even while the save waits for
-# another process's lock on the directory: nothing is saved, the terminal
-# is given back, and the game ends by that signal. (Only a lock that another
-# run of the game holds for a moment is expected there; one held for good
-# must not make the game deaf to Ctrl-C.)
+# another process's lock on the scores file: nothing is saved, the terminal
+# is given back, the game ends by that signal, and one line on standard
+# error says what became of the save.
 source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 TL_TIMEOUT=60
@@ -13,16 +12,14 @@ tl_start
 tl_play_to_the_table ab
 before=$(od -c "$TL_DIR/work/trelk.HIS")
 
-# This script holds the lock (on a descriptor of its own, which the game,
-# started before, does not share) until it ends.
-exec {lock}<"$TL_DIR/work"
-flock "$lock"
+tl_hold_lock
 tl_keys n
-sleep 0.5
-[[ $(tl_row 20) == *"Play again  (Y/N)?"* ]] || tl_fail "the save did not wait for the lock"
+tl_wait_row 25 "Waiting for another game to finish saving the table"
 tl_keys C-c
 TL_TIMEOUT=3 tl_expect_status 130
 tl_expect_ended_by_signal 2
 tl_expect_terminal_restored
+tl_expect_one_error_line "ended while waiting for another game to finish saving the scores table; this run's scores were not saved"
 [[ $(od -c "$TL_DIR/work/trelk.HIS") == "$before" ]] || tl_fail "the scores file changed"
+tl_let_go
 echo PASS

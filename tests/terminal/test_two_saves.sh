@@ -18,6 +18,9 @@ ln -s "$first_dir/work" "$second_dir/work"
 # the first's then ends the test with the worse of the two statuses.
 cleanup_both() {
     local status=$? second
+    # The statuses are passed on by hand: errexit would end the clean-up at
+    # the first failed one.
+    set +e
     (
         TL_SOCKET=$second_socket TL_DIR=$second_dir TL_SOCKET_PATH=$second_path
         (exit "$status")

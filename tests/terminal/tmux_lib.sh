@@ -435,3 +435,33 @@ tl_play_to_the_table() {
     done
     tl_wait_row 20 "Play again  (Y/N)?"
 }
+
+# Holds an fcntl write lock on the scores file, as another run's save does,
+# until tl_let_go (which waits for the holder to end); before letting go it
+# replaces the file with the table given to tl_let_go, if any, as a save
+# would. Returns once the lock is held.
+tl_hold_lock() {
+    python3 - "$TL_DIR/work/trelk.HIS" "$TL_DIR/held" "$TL_DIR/go" <<'PY' &
+import fcntl, os, sys, time
+path, held, go = sys.argv[1:4]
+fd = os.open(path, os.O_WRONLY)
+fcntl.lockf(fd, fcntl.LOCK_EX)
+open(held, "w").close()
+while not os.path.exists(go):
+    time.sleep(0.02)
+with open(go, "rb") as given:
+    table = given.read()
+if table:
+    with open(path + ".new", "wb") as out:
+        out.write(table)
+    os.rename(path + ".new", path)
+PY
+    holder=$!
+    local limit=$((SECONDS + 5))
+    until [[ -e $TL_DIR/held ]]; do ((SECONDS <= limit)) || tl_fail "the lock was not taken"; sleep 0.02; done
+}
+tl_let_go() {
+    printf '%s' "${1:-}" >"$TL_DIR/go.new" && mv "$TL_DIR/go.new" "$TL_DIR/go"
+    wait "$holder"
+    rm -f "$TL_DIR/go" "$TL_DIR/held"
+}
