@@ -40,10 +40,10 @@ endfunction()
 # that) it needs no loader at all, and linked -static-pie it is one file
 # that maps no library, still position-independent, with its relocations
 # read-only after the start. Every library it links must then come as an
-# archive: the C library's (libc6-dev) and curses' above. Without curses'
-# archives the program links the shared ones and keeps the loader.
+# archive: the C library's (libc6-dev) and the terminal library's above.
+# Without that archive the program links the shared one and keeps the loader.
 function(trelk_static_program target)
-  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ AND TRELK_NCURSESW_ARCHIVE AND TRELK_TINFO_ARCHIVE)
+  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ AND TRELK_TINFO_ARCHIVE)
     # CMake would link it -pie, which overrides -static-pie: the program's
     # own code is built position-independent by hand instead. (Nor
     # -static-libstdc++: its -Bdynamic after the C++ library would bring the

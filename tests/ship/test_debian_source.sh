@@ -31,7 +31,7 @@ version=$(ship_cache_value CMAKE_PROJECT_VERSION)
     ship_fail "version \"$(dpkg-deb -f "$deb" Version)\", the project is $version"
 dpkg-deb --contents "$deb" | awk '{print $6}' | grep -qx './usr/games/trelk' || ship_fail "no trelk in /usr/games"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libncursesw6* && $depends == *libstdc++6* ]] ||
+[[ $depends == *libtinfo6* && $depends == *libc6* ]] ||
     ship_fail "the package does not depend on the system's libraries: $depends"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright | cmp -s - "$SHIP_SOURCE/data/copyright" ||
     ship_fail "the package's copyright file is not data/copyright"

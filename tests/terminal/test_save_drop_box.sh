@@ -4,7 +4,8 @@
 # rename a quarter of a second late) so that the two overlap: both new
 # entries are kept.
 source "$(dirname "$0")/tmux_lib.sh"
-tl_init "$1"
+# The shim needs a game the dynamic loader starts.
+tl_init "${TRELK_PRELOADABLE:-$1}"
 TL_TIMEOUT=60
 user=65534
 

@@ -3,7 +3,8 @@
 # locks), the table is still saved, whole and merged, and the farewell's
 # last row and standard error say that it was saved without the lock.
 source "$(dirname "$0")/tmux_lib.sh"
-tl_init "$1"
+# The shim needs a game the dynamic loader starts.
+tl_init "${TRELK_PRELOADABLE:-$1}"
 TL_TIMEOUT=60
 shim=$TL_DIR/no_lock_shim.so
 cc -O2 -shared -fPIC "$TL_LIB_DIR/../reliability/no_lock_shim.c" -o "$shim" -ldl
