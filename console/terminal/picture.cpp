@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 
 #include "console/terminal/capabilities.h"
 #include "console/terminal/glyphs.h"
@@ -32,7 +33,8 @@ std::string capability(const TerminalDescription& description, std::string_view 
 // that letter: a cube drawn as "EE".
 bool drawsLineCharacter(char character) {
     const auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte >= 0x7f) return byte != 0 && byte != 0x1b;
+    if (byte < 0x20 || byte > 0x7f) return byte != 0 && byte != 0x1b;
+    if (byte == 0x7f) return false;
     return byte >= 0x5f || std::string_view("+,-.0").find(character) != std::string_view::npos;
 }
 
@@ -47,6 +49,17 @@ std::array<char, 128> alternateCharacters(std::string_view acsc) {
     return drawnWith;
 }
 
+// Whether the cursor moves of `cup` tell every line and column of the
+// picture apart: some terminals address only their own 40 columns, or fewer
+// lines, and a move past them lands on a cell already used.
+bool reachesEveryCell(const std::string& cup) {
+    if (capabilities::plainCursorMove(cup, 0, 0)) return true;
+    std::set<std::string> moves;
+    for (int column = 0; column < kScreenColumns; ++column) moves.insert(capabilities::filledIn(cup, 0, column));
+    for (int line = 1; line < kScreenRows; ++line) moves.insert(capabilities::filledIn(cup, line, 0));
+    return moves.size() == kScreenColumns + kScreenRows - 1 && !moves.contains("");
+}
+
 }  // namespace
 
 std::optional<std::string> pictureRefusal(const TerminalDescription& description, bool) {
@@ -55,6 +68,7 @@ std::optional<std::string> pictureRefusal(const TerminalDescription& description
     const std::string cup = capability(description, "cup");
     if (cup.empty() || capabilities::filledIn(cup, 0, 0).empty())
         return "it cannot place the cursor (its cup is missing, empty or takes a string)";
+    if (!reachesEveryCell(cup)) return "it cannot place the cursor on every cell of an 80x25 picture";
     if (capability(description, "clear").empty() && capability(description, "ed").empty())
         return "it cannot clear its screen (it has neither clear nor ed)";
     return std::nullopt;
@@ -88,7 +102,7 @@ Picture::Picture(const TerminalDescription& description, bool utf8) : utf8_(utf8
     const int noColour = colourful_ ? std::max(description.number("ncv"), 0) : 0;
     // Bold is of use only where it can be ended again, and takes no cell of
     // its own (xmc, a "magic cookie" terminal).
-    const bool boldUsable = !bold_.empty() && !sgr0_.empty() && description.number("xmc") < 0 &&
+    const bool boldUsable = !bold_.empty() && !sgr0_.empty() && bold_ != sgr0_ && description.number("xmc") < 0 &&
                             (noColour & kNoColourBold) == 0;
     if (!boldUsable) bold_.clear();
     for (int colour = 0; colour < 16; ++colour) {

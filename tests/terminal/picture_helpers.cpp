@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "console/terminal/capabilities.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/presentation.h"
 
@@ -60,14 +61,17 @@ Look lookOf(const Cell& cell, const TerminalDescription& description, bool utf8,
         const NarrowGlyph narrow = narrowGlyphFromCp437(cell.code);
         look.character = static_cast<unsigned char>(narrow.ascii);
         const std::optional<std::string_view> acsc = description.string("acsc");
-        const bool drawsLines = description.string("smacs") && description.string("rmacs") && acsc;
+        const bool noColourAlternate =
+            expectation.colours > 0 && (std::max(description.number("ncv"), 0) & 256) != 0;
+        const bool drawsLines = capabilities::usable(description, "smacs") &&
+                                capabilities::usable(description, "rmacs") && acsc && !noColourAlternate;
         if (narrow.acs != 0 && drawsLines) {
             for (std::size_t at = 0; at + 1 < acsc->size(); at += 2) {
                 // Only what the alternate set draws as a line character: the
                 // DEC set's own, or a PC font's byte; a plain letter shows as
                 // that letter.
                 const auto drawn = static_cast<unsigned char>((*acsc)[at + 1]);
-                const bool drawsLines = drawn < 0x20 || drawn >= 0x5f ||
+                const bool drawsLines = drawn < 0x20 || (drawn >= 0x5f && drawn != 0x7f) ||
                                         std::string_view("+,-.0").find(static_cast<char>(drawn)) != std::string_view::npos;
                 if ((*acsc)[at] != narrow.acs || !drawsLines || drawn == 0x1b || drawn == 0x7f) continue;
                 look.character = static_cast<unsigned char>((*acsc)[at + 1]);
@@ -81,7 +85,7 @@ Look lookOf(const Cell& cell, const TerminalDescription& description, bool utf8,
     if (expectation.colours > 0) {
         const TerminalColour terminal = terminalColourFor(colour, expectation.colours);
         look.foreground = terminal.foreground;
-        look.bold = terminal.bold;
+        look.bold = terminal.bold && expectation.boldForBright;
     } else {
         look.bold = expectation.boldForBright && colour >= 8;
     }

@@ -27,7 +27,7 @@ VtBehaviour behaviourOf(const TerminalDescription& description, bool utf8);
 // How many colours the picture is to show: 0, 8 (the bright ones in bold) or 16.
 struct Expectation {
     int colours = 0;
-    bool boldForBright = false;  // without colour
+    bool boldForBright = false;  // where there are fewer than 16 colours
 };
 
 // Checks that the model shows the screen model's picture at `placement`,

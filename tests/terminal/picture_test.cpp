@@ -115,13 +115,13 @@ std::vector<PictureCase> pictureCases() {
         for (const char ch : std::string(t.name)) stem += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         for (const bool utf8 : {true, false}) {
             const std::string locale = utf8 ? "_Utf8" : "_C";
-            const Expectation asIs{t.colours, t.colours == 0 && t.bold};
+            const Expectation asIs{t.colours, t.bold};
             cases.push_back({stem + locale, t.name, "", utf8, asIs});
             cases.push_back({stem + locale + (t.bce ? "_NoBce" : "_Bce"), t.name, t.bce ? "bce@," : "bce,", utf8, asIs});
             if (t.civis) cases.push_back({stem + locale + "_NoCivis", t.name, "civis@,", utf8, asIs});
             if (t.sixteenPossible) {
-                cases.push_back({stem + locale + "_EightColours", t.name, "colors#8,", utf8, {8, false}});
-                cases.push_back({stem + locale + "_SixteenColours", t.name, "colors#16,", utf8, {16, false}});
+                cases.push_back({stem + locale + "_EightColours", t.name, "colors#8,", utf8, {8, true}});
+                cases.push_back({stem + locale + "_SixteenColours", t.name, "colors#16,", utf8, {16, true}});
             }
             if (t.colours > 0 && t.bce)
                 cases.push_back({stem + locale + "_WrapsAtOnce", t.name, "xenl@,", utf8, asIs});
@@ -285,7 +285,7 @@ TEST_P(DescriptionRefused, OnlyWhereThePictureCannotBeDrawn) {
     picture.render(out, screen, screen.takeDirtyRows(), placementFor(25, 80));
     terminal.feed(out);
     testing::expectShows(terminal, screen, placementFor(25, 80), *description, true,
-                         Expectation{picture.colourful() ? 16 : 0, !picture.colourful()}, c.name);
+                         Expectation{picture.colourful() ? 16 : 0, true}, c.name);
     EXPECT_FALSE(picture.colourful());
 }
 

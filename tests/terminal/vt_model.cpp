@@ -69,7 +69,7 @@ void VtModel::feed(std::string_view bytes) {
             at += length;
             continue;
         }
-        if ((byte < 0x20 || byte == 0x7f) && !(pcFont_ && !alwaysControl(byte))) {
+        if ((byte < 0x20 || byte == 0x7f) && !((pcFont_ || learnedAlternate_) && !alwaysControl(byte))) {
             control(byte);
             ++at;
             continue;
