@@ -97,19 +97,24 @@ std::vector<Installed> installedDescriptions() {
 
 // The terminal's own strings, as far as the picture sends them, taught to
 // the model with what each does: most of these terminals are no ECMA-48 ones.
-void teach(VtModel& terminal, const TerminalDescription& description) {
+using Lesson = std::vector<std::pair<std::string, VtModel::Meaning>>;
+
+Lesson lessonOf(const TerminalDescription& description, int lines, int columns) {
     using Action = VtModel::Action;
+    Lesson lesson;
+    const auto learn = [&](std::string bytes, VtModel::Meaning meaning) { lesson.emplace_back(std::move(bytes), meaning); };
     const auto string = [&](const char* name) { return capabilities::usable(description, name); };
-    if (const auto cup = string("cup"))
-        for (int line = 0; line < terminal.lines(); ++line)
-            for (int column = 0; column < terminal.columns(); ++column)
-                terminal.learn(capabilities::filledIn(*cup, line, column), {Action::MoveTo, line, column});
-    if (const auto cuf = string("cuf"))
-        for (int n = 1; n < terminal.columns(); ++n) terminal.learn(capabilities::filledIn(*cuf, n), {Action::Right, n});
+    // The plain ECMA-48 forms the model reads as they are.
+    if (const auto cup = string("cup"); cup && !capabilities::plainCursorMove(*cup, 0, 0))
+        for (int line = 0; line < lines; ++line)
+            for (int column = 0; column < columns; ++column)
+                learn(capabilities::filledIn(*cup, line, column), {Action::MoveTo, line, column});
+    if (const auto cuf = string("cuf"); cuf && !capabilities::plainCursorMove(*cuf, 1))
+        for (int n = 1; n < columns; ++n) learn(capabilities::filledIn(*cuf, n), {Action::Right, n});
     if (const auto setaf = string("setaf"))
         for (int colour = 0; colour < std::min(description.number("colors"), 16); ++colour)
-            terminal.learn(capabilities::filledIn(*setaf, colour), {Action::Ink, colour});
-    if (const auto setab = string("setab")) terminal.learn(capabilities::filledIn(*setab, 0), {Action::Paper, 0});
+            learn(capabilities::filledIn(*setaf, colour), {Action::Ink, colour});
+    if (const auto setab = string("setab")) learn(capabilities::filledIn(*setab, 0), {Action::Paper, 0});
     const std::pair<const char*, Action> plain[] = {
         {"rmacs", Action::AlternateOff}, {"smacs", Action::AlternateOn}, {"sgr0", Action::Plain},
         {"bold", Action::Bold},          {"clear", Action::ClearScreen}, {"home", Action::Home},
@@ -117,7 +122,8 @@ void teach(VtModel& terminal, const TerminalDescription& description) {
         {"cnorm", Action::ShowCursor},   {"enacs", Action::Nothing},
     };
     for (const auto& [name, action] : plain)
-        if (const auto text = string(name)) terminal.learn(*text, {action});
+        if (const auto text = string(name)) learn(*text, {action});
+    return lesson;
 }
 
 class InstalledDescription : public ::testing::TestWithParam<Installed> {};
@@ -126,6 +132,7 @@ TEST_P(InstalledDescription, DrawsTheGameOrSaysWhyNot) {
     const std::optional<TerminalDescription> description =
         findDescription(GetParam().terminal, descriptionDirectories(nullptr, nullptr, nullptr, true));
     if (!description) GTEST_SKIP() << "not a description the reader takes";
+    const Lesson lesson = lessonOf(*description, 25, 80);
     for (const bool utf8 : {true, false}) {
         if (const std::optional<std::string> refusal = pictureRefusal(*description, utf8)) {
             EXPECT_FALSE(refusal->empty());
@@ -134,7 +141,7 @@ TEST_P(InstalledDescription, DrawsTheGameOrSaysWhyNot) {
         }
         Picture picture(*description, utf8);
         VtModel terminal(25, 80, testing::behaviourOf(*description, utf8));
-        teach(terminal, *description);
+        for (const auto& [bytes, meaning] : lesson) terminal.learn(bytes, meaning);
         const Placement placement = placementFor(25, 80);
         // What the description lets the picture show: its palette, and bold
         // where it can be ended again, takes no cell and goes with colour.

@@ -38,13 +38,14 @@ void VtModel::fault(std::string_view what, std::string_view bytes) {
 void VtModel::learn(const std::string& bytes, Meaning meaning) {
     if (bytes.empty()) return;
     learned_.emplace(bytes, meaning);
+    learnedFirst_[static_cast<unsigned char>(bytes[0])] = true;
     longestLearned_ = std::max(longestLearned_, bytes.size());
 }
 
 std::size_t VtModel::feedLearned(std::string_view bytes) {
-    if (learned_.empty()) return 0;
+    if (!learnedFirst_[static_cast<unsigned char>(bytes[0])]) return 0;
     for (std::size_t length = std::min(longestLearned_, bytes.size()); length > 0; --length) {
-        const auto found = learned_.find(std::string(bytes.substr(0, length)));
+        const auto found = learned_.find(bytes.substr(0, length));
         if (found == learned_.end()) continue;
         act(found->second);
         return length;

@@ -91,7 +91,8 @@ private:
     int shifted_ = 0;               // 0: G0 in use, 1: G1 (SO)
     int scrolls_ = 0;
     std::vector<std::string> faults_;
-    std::map<std::string, Meaning> learned_;
+    std::map<std::string, Meaning, std::less<>> learned_;
+    bool learnedFirst_[256] = {};  // the first bytes of the learned strings
     std::size_t longestLearned_ = 0;
     bool learnedAlternate_ = false;  // a learned string turned the alternate set on
 };
