@@ -1,10 +1,11 @@
 #include "console/terminal/capabilities.h"
 
+#include <cassert>
 #include <charconv>
 #include <iterator>
 #include <term.h>
 
-namespace trelk {
+namespace trelk::capabilities {
 
 std::string withoutPadding(std::string_view capability) {
     std::string text;
@@ -20,34 +21,45 @@ std::string withoutPadding(std::string_view capability) {
     return text;
 }
 
-std::optional<std::string> capability(const TerminalDescription& description, std::string_view name) {
+bool takesIntegersOnly(std::string_view capability) {
+    for (std::size_t at = 0; at < capability.size(); ++at) {
+        if (capability[at] != '%') continue;
+        if (++at == capability.size()) return false;
+        const char op = capability[at];
+        if (op == '\'') {
+            // A character constant, %'c': its character is no directive.
+            at += 2;
+            if (at >= capability.size() || capability[at] != '\'') return false;
+            continue;
+        }
+        if (op == 'P' || op == 'g') {
+            ++at;  // the variable's name
+            if (at == capability.size()) return false;
+            continue;
+        }
+        // A printf-like conversion, %[:][flags][width[.precision]]{doxXs}:
+        // only its last letter says what it takes.
+        std::size_t letter = at;
+        if (capability[letter] == ':') ++letter;
+        while (letter < capability.size() && std::string_view("-+# .0123456789").find(capability[letter]) !=
+                                                  std::string_view::npos)
+            ++letter;
+        if (letter == capability.size()) return false;
+        if (capability[letter] == 's' || capability[letter] == 'l') return false;
+        if (letter > at) at = letter;
+    }
+    return true;
+}
+
+std::optional<std::string> usable(const TerminalDescription& description, std::string_view name) {
     const std::optional<std::string_view> stored = description.string(name);
-    if (!stored) return std::nullopt;
+    if (!stored || !takesIntegersOnly(*stored)) return std::nullopt;
     std::string text = withoutPadding(*stored);
     if (text.empty()) return std::nullopt;
     return text;
 }
 
-bool takesNumbersOnly(std::string_view capability) {
-    for (std::size_t at = 0; at < capability.size(); ++at) {
-        if (capability[at] != '%') continue;
-        if (++at == capability.size()) return true;
-        if (capability[at] == '%') continue;
-        // A printf-like conversion: flags (after a ':' that keeps a
-        // leading '-' from being an operator), width, precision, then its
-        // letter; a string's is 's', and 'l' takes a string's length.
-        if (capability[at] == ':') ++at;
-        while (at < capability.size() && std::string_view("-+# .0123456789").find(capability[at]) != std::string_view::npos)
-            ++at;
-        if (at < capability.size() && (capability[at] == 's' || capability[at] == 'l')) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> plainCursorMove(std::string_view capability, int first, int second) {
-    // The library's interpreter, run anew for every move of a first picture,
-    // costs more than the rest of that picture; the numbers are written in
-    // place, as a first picture makes a hundred of these.
     char text[2 + 2 * 12] = {'\x1b', '['};
     char* at = text + 2;
     const auto number = [&](int value, char after) {
@@ -65,20 +77,12 @@ std::optional<std::string> plainCursorMove(std::string_view capability, int firs
     return std::string(text, at);
 }
 
-std::optional<std::string> filledIn(const std::string& capability, int first, int second) {
-    if (std::optional<std::string> plain = plainCursorMove(capability, first, second)) return plain;
-    if (!takesNumbersOnly(capability)) return std::nullopt;
-    const char* text = tiparm(capability.c_str(), first, second);
-    if (text == nullptr) return std::nullopt;
-    return withoutPadding(text);
+std::string filledIn(std::string_view capability, int first, int second) {
+    assert(takesIntegersOnly(capability));
+    if (std::optional<std::string> plain = plainCursorMove(capability, first, second)) return *std::move(plain);
+    const std::string terminated(capability);
+    const char* text = ::tiparm(terminated.c_str(), first, second);
+    return text ? withoutPadding(text) : std::string();
 }
 
-std::optional<std::string> descriptionRefusal(const TerminalDescription& description, std::string_view type) {
-    const std::optional<std::string> move = capability(description, "cup");
-    if (!move || !takesNumbersOnly(*move) || description.flag("hc") || description.flag("gn"))
-        return "Trelk needs a terminal that can place the cursor; \"" + std::string(type.substr(0, 64)) +
-               "\" cannot";
-    return std::nullopt;
-}
-
-}  // namespace trelk
+}  // namespace trelk::capabilities

@@ -1,8 +1,9 @@
 #pragma once
-// A terminal description's strings in the forms the console can use. The
-// description is outside input: a string is taken only in the form its use
-// needs, and one that is not (a parameter of the wrong kind, a cursor move
-// that is empty) counts as absent.
+// A terminal description's strings in the form the console sends them. The
+// description is outside input: a string is used only when it has the form
+// its use needs (integer parameters only), and its padding ("$<5>") is left
+// out, as emulators ignore it and only the library's own output routine
+// could honour it.
 
 #include <optional>
 #include <string>
@@ -10,29 +11,31 @@
 
 #include "console/terminal/terminal_description.h"
 
-namespace trelk {
+namespace trelk::capabilities {
 
-// A capability's text without its padding ("$<5>"), which only a real
-// terminal line's timing could honour and which emulators ignore.
+// The text without its padding.
 std::string withoutPadding(std::string_view capability);
 
-// A string capability that is present and not empty, without its padding.
-std::optional<std::string> capability(const TerminalDescription& description, std::string_view name);
+// Whether every parameter the string takes is an integer. A string that pops
+// a string parameter (%s, or %l, its length) would have the library read a
+// pointer where the console passes a number; one that ends in the middle of
+// a % directive is malformed. Neither may be used.
+bool takesIntegersOnly(std::string_view capability);
 
-// Whether a capability takes only whole numbers as its parameters: one that
-// takes a string (%s, %l) would read memory that no caller passes.
-bool takesNumbersOnly(std::string_view capability);
+// The string capability `name` as the console may send it: present, not
+// empty, integer parameters only, padding left out; nothing otherwise.
+std::optional<std::string> usable(const TerminalDescription& description, std::string_view name);
 
-// A capability filled in with its parameters; nothing for one that does not
-// take numbers only.
-std::optional<std::string> filledIn(const std::string& capability, int first, int second = 0);
+// A string with its parameters filled in: at once for the plain forms
+// nearly every terminal uses, else by the terminal library's interpreter;
+// empty where the library makes nothing of it. Only for a string that
+// takesIntegersOnly().
+std::string filledIn(std::string_view capability, int first, int second = 0);
 
-// A capability in one of the two plain cursor-move forms nearly every
-// terminal uses, filled in without the library; nothing for any other.
+// The two plain cursor-move forms ("\E[%i%p1%d;%p2%dH", "\E[%p1%dC") filled
+// in without the library: a first picture makes a hundred moves, and the
+// library's interpreter costs more than the rest of that picture. Nothing
+// for any other form.
 std::optional<std::string> plainCursorMove(std::string_view capability, int first, int second = 0);
 
-// Why a terminal of this description cannot run the game, in one line to
-// tell the user; nothing when it can.
-std::optional<std::string> descriptionRefusal(const TerminalDescription& description, std::string_view type);
-
-}  // namespace trelk
+}  // namespace trelk::capabilities

@@ -85,7 +85,7 @@ KeyStrings::KeyStrings(std::vector<KeyString> strings) : strings_(std::move(stri
 KeyStrings KeyStrings::ofDescription(const TerminalDescription& description) {
     std::vector<KeyString> strings;
     for (const KeyCapability& key : kKeyCapabilities)
-        strings.push_back({capability(description, key.name).value_or(""), static_cast<std::uint32_t>(key.code)});
+        strings.push_back({capabilities::usable(description, key.name).value_or(""), static_cast<std::uint32_t>(key.code)});
     return KeyStrings(std::move(strings));
 }
 

@@ -1,5 +1,6 @@
 #include "console/terminal/terminal_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "console/terminal/capabilities.h"
+#include "console/terminal/picture.h"
 #include "console/terminal/terminal_settings.h"
 #include "console/terminal/terminal_signals.h"
 
@@ -73,7 +75,7 @@ struct FoundDescription {
 // The terminal's description, read on its own before anything is written,
 // so that a terminal the game cannot use gets one plain line instead of a
 // garbled screen.
-FoundDescription readDescription() {
+FoundDescription readDescription(bool utf8) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw TerminalUnavailable("Trelk needs a terminal: its input and output must not be redirected");
     const char* setting = std::getenv("TERM");
@@ -97,8 +99,8 @@ FoundDescription readDescription() {
                     " is not described on this system (Debian's package ncurses-term has most); played as " +
                     quotedType(*base);
     }
-    if (std::optional<std::string> refusal = descriptionRefusal(*description, type))
-        throw TerminalUnavailable(*refusal);
+    if (std::optional<std::string> refusal = pictureRefusal(*description, utf8))
+        throw TerminalUnavailable("Trelk cannot run on a terminal of the type " + quotedType(type) + ": " + *refusal);
     return {*std::move(description), std::move(afterword)};
 }
 
@@ -201,7 +203,7 @@ struct TerminalSession::Parts {
 TerminalSession::TerminalSession() : escapeDelayMs_(trelk::escapeDelayMs(std::getenv("ESCDELAY"))) {
     fillClosedStandardDescriptors();
     utf8_ = characterSetIsUtf8();
-    parts_ = std::make_unique<Parts>(readDescription());
+    parts_ = std::make_unique<Parts>(readDescription(utf8_));
     Parts& p = *parts_;
     afterword_ = p.found.afterword;
     const TerminalDescription& description = p.found.description;
@@ -214,15 +216,15 @@ TerminalSession::TerminalSession() : escapeDelayMs_(trelk::escapeDelayMs(std::ge
 
     // The second screen, the whole of it to scroll in, plain colours, no
     // insert mode, the wrap at the right margin on and keypad mode.
-    enterAlternate_ = capability(description, "smcup").value_or("");
+    const auto text = [&](const char* name) { return capabilities::usable(description, name).value_or(""); };
+    enterAlternate_ = text("smcup");
     p.takeOver = enterAlternate_;
-    if (const std::optional<std::string> region = capability(description, "csr"))
-        p.takeOver += filledIn(*region, 0, height_ - 1).value_or("");
-    for (const char* name : {"sgr0", "rmir", "smam"}) p.takeOver += capability(description, name).value_or("");
-    p.keypadOn = capability(description, "smkx").value_or("");
+    if (const std::optional<std::string> region = capabilities::usable(description, "csr"))
+        p.takeOver += capabilities::filledIn(*region, 0, std::min(height_, kLargestSize) - 1);
+    for (const char* name : {"sgr0", "rmir", "smam"}) p.takeOver += text(name);
+    p.keypadOn = text("smkx");
     p.takeOver += p.keypadOn;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"})
-        p.giveBack += capability(description, name).value_or("");
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) p.giveBack += text(name);
     p.due = p.takeOver;
     p.signals.setCrashRestore(p.modes.found(), p.giveBack);
     setModes();

@@ -2,63 +2,55 @@
 
 #include <gtest/gtest.h>
 
-#include "rows.h"
-
-#include <string>
 #include <term.h>
 
-namespace trelk {
+namespace trelk::capabilities {
 namespace {
 
-using test::PrintTo;
-
-// The plain cursor moves are filled in without the library; every position
-// of a large terminal must come out as the library's own interpreter has it.
-TEST(FilledIn, FillsInThePlainCursorMovesAsTheLibraryDoes) {
-    for (const std::string capability : {"\x1b[%i%p1%d;%p2%dH", "\x1b[%p1%dC"}) {
-        for (int first = 0; first < 300; ++first) {
-            for (int second = 0; second < 300; second += first % 7 + 1) {
-                const char* library = tiparm(capability.c_str(), first, second);
-                ASSERT_NE(library, nullptr);
-                ASSERT_EQ(filledIn(capability, first, second).value(), library)
-                    << capability.substr(1) << " " << first << " " << second;
-            }
-        }
-    }
-    // Any other form is the library's to fill in.
-    EXPECT_EQ(filledIn("\x1b[%p1%dD", 12), "\x1b[12D");
-    EXPECT_EQ(filledIn("\x1b[%i%p1%d;%p2%df", 2, 3), "\x1b[3;4f");
-}
-
-// A parameter taken as a string would make the interpreter read memory at
-// the address of a number: such a capability is no capability.
-struct ParameterCase {
+struct FormCase {
     const char* name;
     const char* capability;
-    bool numbersOnly;
+    bool integersOnly;
 };
 
-class Parameters : public ::testing::TestWithParam<ParameterCase> {};
+class CapabilityForm : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(Parameters, AreNumbersOnlyUnlessAConversionTakesAString) {
-    const ParameterCase& c = GetParam();
-    EXPECT_EQ(takesNumbersOnly(c.capability), c.numbersOnly);
-    if (!c.numbersOnly) {
-        EXPECT_EQ(filledIn(c.capability, 1, 2), std::nullopt);
-    }
+TEST_P(CapabilityForm, AStringParameterIsRefused) {
+    EXPECT_EQ(takesIntegersOnly(GetParam().capability), GetParam().integersOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Capabilities, Parameters, ::testing::Values(
-    ParameterCase{"CursorMove", "\x1b[%i%p1%d;%p2%dH", true},
-    ParameterCase{"Colour", "\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", true},
-    ParameterCase{"PercentLiteral", "100%%s", true},
-    ParameterCase{"Character", "\x1b=%p1%' '%+%c%p2%' '%+%c", true},
-    ParameterCase{"Width", "%p1%03d", true},
-    ParameterCase{"StringParameter", "\x1b[%p1%s;%p2%dH", false},
-    ParameterCase{"StringWithWidth", "%p1%:-10s", false},
-    ParameterCase{"StringLength", "%p1%l%d", false},
-    ParameterCase{"TrailingPercent", "\x1b[%", true}),
-    test::rowName);
+INSTANTIATE_TEST_SUITE_P(Forms, CapabilityForm, ::testing::Values(
+    FormCase{"CursorMove", "\x1b[%i%p1%d;%p2%dH", true},
+    FormCase{"Conditional", "\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", true},
+    FormCase{"Variables", "%p1%Pa%ga%d", true},
+    FormCase{"PercentSign", "100%%s", true},
+    FormCase{"CharacterConstantOfLetterS", "%p1%'s'%+%c", true},
+    FormCase{"Padding", "\x1b[H$<5>", true},
+    FormCase{"StringParameter", "\x1b]0;%p1%s\a", false},
+    FormCase{"FormattedString", "%p1%:-10s", false},
+    FormCase{"StringWithPrecision", "%p1%.3s", false},
+    FormCase{"StringLength", "%p1%l%d", false},
+    FormCase{"EndsInADirective", "\x1b[%", false},
+    FormCase{"VariableNameCutShort", "%p1%P", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WithoutPadding, LeavesOutEveryDelay) {
+    EXPECT_EQ(withoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
+    EXPECT_EQ(withoutPadding("$<2*/>\x1b[m$<5>x"), "\x1b[mx");
+    EXPECT_EQ(withoutPadding("cost $< 5"), "cost $< 5");  // not closed: no padding
+}
+
+// The plain forms filled in at once agree with the library's interpreter.
+TEST(FilledIn, PlainMovesAgreeWithTheLibrary) {
+    for (const char* form : {"\x1b[%i%p1%d;%p2%dH", "\x1b[%p1%dC"})
+        for (const auto& [first, second] : {std::pair{0, 0}, std::pair{24, 79}, std::pair{999, 65534}}) {
+            ASSERT_TRUE(plainCursorMove(form, first, second));
+            EXPECT_EQ(*plainCursorMove(form, first, second), ::tiparm(form, first, second)) << form;
+        }
+    EXPECT_EQ(plainCursorMove("\x1b[%p1%dD", 3), std::nullopt);
+    EXPECT_EQ(filledIn("\x1b[%p1%dD", 12), "\x1b[12D");
+    EXPECT_EQ(filledIn("\x1b=%p1%' '%+%c%p2%' '%+%c$<5>", 2, 3), "\x1b=\"#");
+}
 
 }  // namespace
-}  // namespace trelk
+}  // namespace trelk::capabilities

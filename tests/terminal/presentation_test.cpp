@@ -1,13 +1,15 @@
 #include "console/terminal/presentation.h"
 #include "rows.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 namespace trelk {
 namespace {
 
 using test::PrintTo;
+
+// The terminal's colour numbers.
+enum : int { COLOR_BLACK, COLOR_RED, COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE, COLOR_MAGENTA, COLOR_CYAN, COLOR_WHITE };
 
 TEST(TerminalColours, FollowThePcOrderOnSixteenColours) {
     const int expected[16] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,

@@ -22,7 +22,7 @@ run_case() {
 }
 
 run_case xterm-256color /dev/null "Trelk needs a terminal"
-run_case dumb "" "Trelk needs a terminal that can place the cursor; \"dumb\" cannot"
+run_case dumb "" "Trelk cannot run on a terminal of the type \"dumb\": it cannot place the cursor"
 run_case - "" "TERM is not set"
 run_case no-such-terminal "" "Trelk does not know the terminal type \"no-such-terminal\""
 run_case xterm-256color "" "Trelk needs to know the terminal type, but TERM is empty" "export TERM="
