@@ -7,12 +7,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/speaker.h"
-#include "console/terminal/key_reader.h"
-#include "console/terminal/key_translation.h"
+#include "console/terminal/keyboard.h"
 #include "console/terminal/terminal_session.h"
 
 namespace trelk {
@@ -89,6 +89,7 @@ private:
     std::unique_ptr<Display> display_;
     KeyDecoder keys_;
     TypeAhead typed_;
+    std::vector<TypedKey> decoded_;  // the keys of one read, kept for its buffer
     // Where the last run of idle passes ended on its deadline; the next one
     // continues that schedule instead of starting anew, so that the passes
     // keep their pace however long the drop between them takes.

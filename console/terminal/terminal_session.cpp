@@ -1,4 +1,6 @@
 #include "console/terminal/terminal_session.h"
+// Before term.h, whose macros (tone) would rewrite the console's names.
+#include "console/terminal/keyboard.h"
 
 #include <atomic>
 #include <cerrno>
@@ -123,6 +125,7 @@ extern "C" void restoreAndEnd(int signal, siginfo_t* info, void*) {
 void prepareCrashText() {
     std::string text;
     for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) text += terminalString(name);
+    text += pasteBracketsOf(*descriptionInForce()).giveBack;
     if (text.size() > sizeof gCrash.text) text.clear();
     std::memcpy(gCrash.text, text.data(), text.size());
     gCrash.textLength = text.size();
@@ -472,9 +475,12 @@ public:
         if (const std::string region = terminalString("csr"); !region.empty())
             takeOver_ += terminalParameterised(region, 0, size_.height - 1);
         for (const char* name : {"sgr0", "rmir", "smam"}) takeOver_ += terminalString(name);
-        keypadOn_ = terminalString("smkx");
+        // Keypad mode and the paste's brackets, again after a continue.
+        const PasteBrackets paste = pasteBracketsOf(*descriptionInForce());
+        keypadOn_ = terminalString("smkx") + paste.enable;
         takeOver_ += keypadOn_;
         for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) giveBack_ += terminalString(name);
+        giveBack_ += paste.giveBack;
         due_ = takeOver_;
     }
     ~DirectScreen() {
@@ -793,17 +799,6 @@ std::size_t TerminalSession::readInput(std::span<char> buffer) {
 bool TerminalSession::awaitRestOfKey() {
     completeSetUp();
     return inputWithin(escapeDelayMs_);
-}
-
-void TerminalSession::discardInput() {
-    completeSetUp();
-    // Input that comes within this gap of the last is the same paste.
-    constexpr int kBurstGapMs = 5;
-    char buffer[16 * 1024];
-    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-    while (::poll(&keyboard, 1, kBurstGapMs) > 0 && (keyboard.revents & POLLIN) != 0) {
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;  // the wait sees the hang-up
-    }
 }
 
 }  // namespace trelk

@@ -110,10 +110,6 @@ public:
     // which is when the rest of a key's escape sequence is due.
     bool awaitRestOfKey();
 
-    // Reads and throws away all the keyboard input that waits, and what
-    // follows it hard on its heels (the rest of a paste).
-    void discardInput();
-
 private:
     // What is left of setting the terminal up, due before the first wait.
     void completeSetUp();
