@@ -433,9 +433,11 @@ public:
             def_prog_mode();
         }
         // The cursor is hidden by the first picture, in the same write.
+        writeOut(paste_.enable);
     }
     ~CursesScreen() {
         if (lastWrite_.empty()) {
+            writeOut(paste_.giveBack);
             curs_set(1);
             endwin();
         } else {
@@ -451,6 +453,7 @@ public:
 
 private:
     SCREEN* screen_ = nullptr;
+    PasteBrackets paste_ = pasteBracketsOf(*descriptionInForce());
     std::string lastWrite_;
 };
 

@@ -77,4 +77,20 @@ tl_tmux paste-buffer -p -b long -t trelk
 tl_keys Enter
 tl_wait_row 2 "doesn't have a configuration file yet."
 [[ $(tl_row 2) == *"ABCDEFZZZZZZZZZZZZZZ doesn't have"* ]] || tl_fail "the initials were not the field's: $(tl_row 2)"
+
+# At the end the brackets are given back: what runs next gets a paste plain.
+tl_stop
+TL_AFTER="stty raw -echo; timeout --foreground 5 head -c 1 >$(printf %q "$TL_DIR/after.txt")" tl_start
+tl_new_player_to_farewell
+tl_keys q
+limit=$((SECONDS + TL_TIMEOUT))
+while [[ -n $(tl_binary_pids) ]]; do
+    ((SECONDS <= limit)) || tl_fail "the program did not end"
+    sleep 0.05
+done
+sleep 0.2
+tl_tmux set-buffer -b after x
+tl_tmux paste-buffer -p -b after -t trelk
+tl_expect_status 0
+[[ $(cat "$TL_DIR/after.txt") == x ]] || tl_fail "the paste after the end came bracketed: $(od -c "$TL_DIR/after.txt")"
 echo PASS
