@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace trelk {
@@ -184,23 +183,27 @@ struct ReadsCase {
     friend void PrintTo(const ReadsCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class EveryTerminal : public ::testing::TestWithParam<std::tuple<ReadsCase, std::string, bool>> {};
+class EveryTerminal : public ::testing::TestWithParam<ReadsCase> {};
 
 TEST_P(EveryTerminal, ReadsTheKeysAndSkipsTheRest) {
-    const auto& [c, term, utf8] = GetParam();
-    const TerminalDescription& description = described(term);
-    const Charset& charset = utf8 ? kUtf8 : kLatin1;
-    EXPECT_EQ(keysOf(description, charset, c.reads), c.keys);
-    if (std::find(c.reads.begin(), c.reads.end(), kDelay) != c.reads.end()) return;
-    std::string bytes;
-    for (const std::string& read : c.reads) bytes += read;
-    expectAnyCutGives(description, charset, bytes, c.keys);
+    const ReadsCase& c = GetParam();
+    for (const std::string& term : kTerminals) {
+        for (const Charset* charset : {&kUtf8, &kLatin1}) {
+            SCOPED_TRACE(term + (charset->isUtf8 ? " in UTF-8" : " in ISO 8859-1"));
+            const TerminalDescription& description = described(term);
+            EXPECT_EQ(keysOf(description, *charset, c.reads), c.keys);
+            if (std::find(c.reads.begin(), c.reads.end(), kDelay) != c.reads.end()) continue;
+            std::string bytes;
+            for (const std::string& read : c.reads) bytes += read;
+            expectAnyCutGives(description, *charset, bytes, c.keys);
+        }
+    }
 }
 
 const std::string kSeventyDigits(70, '1');
 const std::string kTwoHundredLetters(200, 'q');
 
-INSTANTIATE_TEST_SUITE_P(Bytes, EveryTerminal, ::testing::Combine(::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Bytes, EveryTerminal, ::testing::Values(
     ReadsCase{"Letters", {"ab7 ,"}, typed(plainKeys("ab7 ,"))},
     ReadsCase{"EnterAndBackspace", {"\r\n\x7f\b"}, typed({keys::enter, keys::enter, keys::backspace, keys::backspace})},
     ReadsCase{"ControlBytesAsThemselves", {std::string("\0\x01\x13", 3)}, typed(plainKeys(std::string("\0\x01\x13", 3)))},
@@ -252,12 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, EveryTerminal, ::testing::Combine(::testing::Val
     ReadsCase{"SequencesInsideAPasteAreMarkedToo", {"\x1b[200~\x1b[A\x1b]0;t\a\x1b[201~\x1b[A"},
               typed({keys::up}, true) + typed({keys::up})},
     ReadsCase{"PasteBrokenBracketsAreOnlyTheirOwnCost", {"\x1b[200\x1b[Az"}, typed({keys::up, Key::plain('z')})}),
-    ::testing::ValuesIn(kTerminals), ::testing::Bool()),
-    [](const auto& info) {
-        std::string term = std::get<1>(info.param);
-        std::erase(term, '-');
-        return std::string(std::get<0>(info.param).name) + "_" + term + (std::get<2>(info.param) ? "_Utf8" : "_Latin1");
-    });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Characters in the charset, and where the charset changes what a mouse
