@@ -136,18 +136,8 @@ void KeyDecoder::decode(std::string_view bytes, std::vector<TypedKey>& keys) {
 bool KeyDecoder::awaitsRest() const { return !held_.empty() || state_ != State::Ground; }
 
 void KeyDecoder::delayOver(std::vector<TypedKey>& keys) {
-    // What is held is all there is: the longest key string in it, or, where
-    // none, its bytes read as they are. Either may leave more held.
-    while (!held_.empty()) {
-        const std::string bytes = std::exchange(held_, {});
-        if (const KeyString* match = std::exchange(heldMatch_, nullptr)) {
-            emitKeyString(*match, keys);
-            for (std::size_t at = match->bytes.size(); at < bytes.size(); ++at)
-                feed(static_cast<unsigned char>(bytes[at]), true, keys);
-        } else {
-            replay(bytes, keys);
-        }
-    }
+    // What is held is all there is; what it leaves may be held again.
+    while (!held_.empty()) release(keys);
     switch (state_) {
     case State::Ground:
         return;
@@ -170,11 +160,12 @@ void KeyDecoder::feed(unsigned char byte, bool keyStrings, std::vector<TypedKey>
     if (characterBytesLeft_ > 0) return feedCharacter(byte, keys);
     if (keyStrings && firstBytes_[byte]) {
         held_.assign(1, static_cast<char>(byte));
-        heldMatch_ = exactly(held_);
-        if (heldMatch_ && !continued(held_)) {
+        const KeyString* whole = exactly(held_);
+        if (whole && !continued(held_)) {
             held_.clear();
-            emitKeyString(*std::exchange(heldMatch_, nullptr), keys);
+            return emitKeyString(*whole, keys);
         }
+        heldMatch_ = whole ? 1 : 0;
         return;
     }
     if (byte == kEsc) return begin(State::Escape);
@@ -185,30 +176,26 @@ void KeyDecoder::feedHeld(unsigned char byte, std::vector<TypedKey>& keys) {
     held_.push_back(static_cast<char>(byte));
     const KeyString* whole = exactly(held_);
     const bool goesOn = continued(held_);
-    if (whole) heldMatch_ = whole;
+    if (whole) heldMatch_ = held_.size();
     if (goesOn) return;
     if (whole) {
         held_.clear();
-        heldMatch_ = nullptr;
+        heldMatch_ = 0;
         return emitKeyString(*whole, keys);
     }
-    // No key string goes on like this: the longest one held is the key and
-    // the bytes after it are read again; with none, the bytes are read as
-    // what they are.
-    const std::string bytes = std::exchange(held_, {});
-    if (const KeyString* match = std::exchange(heldMatch_, nullptr)) {
-        emitKeyString(*match, keys);
-        for (std::size_t at = match->bytes.size(); at < bytes.size(); ++at)
-            feed(static_cast<unsigned char>(bytes[at]), true, keys);
-        return;
-    }
-    replay(bytes, keys);
+    release(keys);
 }
 
-// Bytes that began a key string and turned out to be none: the first is
-// read without the key strings (it would only begin one again).
-void KeyDecoder::replay(const std::string& bytes, std::vector<TypedKey>& keys) {
-    for (std::size_t at = 0; at < bytes.size(); ++at) feed(static_cast<unsigned char>(bytes[at]), at > 0, keys);
+// No key string goes on like the bytes held: the longest one they hold is
+// the key and the bytes after it are read again; with none, the bytes are
+// read as what they are, the first without the key strings (it would only
+// begin one again).
+void KeyDecoder::release(std::vector<TypedKey>& keys) {
+    const std::string bytes = std::exchange(held_, {});
+    const std::size_t match = std::exchange(heldMatch_, 0);
+    if (match > 0) emitKeyString(*exactly(std::string_view(bytes).substr(0, match)), keys);
+    for (std::size_t at = match; at < bytes.size(); ++at)
+        feed(static_cast<unsigned char>(bytes[at]), at > 0, keys);
 }
 
 void KeyDecoder::begin(State state) {

@@ -101,7 +101,7 @@ private:
     void feedHeld(unsigned char byte, std::vector<TypedKey>& keys);
     void feedSequence(unsigned char byte, std::vector<TypedKey>& keys);
     void feedCharacter(unsigned char byte, std::vector<TypedKey>& keys);
-    void replay(const std::string& bytes, std::vector<TypedKey>& keys);
+    void release(std::vector<TypedKey>& keys);
     void begin(State state);
     void endSequence(std::optional<Key> key, std::vector<TypedKey>& keys);
     void emit(std::optional<Key> key, std::vector<TypedKey>& keys);
@@ -117,7 +117,7 @@ private:
     // (never longer than the longest key string); and the longest key string
     // it already holds.
     std::string held_;
-    const KeyString* heldMatch_ = nullptr;
+    std::size_t heldMatch_ = 0;  // its length; 0: none
     // An escape sequence under way: only where it stands, never its bytes.
     State state_ = State::Ground;
     std::size_t sequenceLength_ = 0;  // counted up to 3 only
