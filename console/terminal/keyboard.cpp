@@ -408,7 +408,7 @@ void TypeAhead::add(TypedKey key) {
 std::optional<Key> TypeAhead::take() {
     while (!keys_.empty()) {
         const TypedKey key = keys_.front();
-        keys_.pop_front();
+        keys_.erase(keys_.begin());
         if (!key.pasted || wanted(key)) return key.key;
     }
     return std::nullopt;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,6 +145,10 @@ public:
     static constexpr std::size_t kLimit = 32;
     static constexpr std::chrono::milliseconds kTypistPause{20};
 
+    // All the room it ever takes, taken once: a paste read key by key then
+    // allocates nothing.
+    TypeAhead() { keys_.reserve(kLimit); }
+
     // Input came at `now` (once for each read, before its keys are added).
     void arrived(std::chrono::steady_clock::time_point now);
     void add(TypedKey key);
@@ -165,7 +168,7 @@ public:
 private:
     bool wanted(const TypedKey& key) const;
 
-    std::deque<TypedKey> keys_;
+    std::vector<TypedKey> keys_;
     std::optional<std::chrono::steady_clock::time_point> lastInput_;
     bool dropping_ = false;
     bool lineInput_ = false;
