@@ -14,6 +14,7 @@
 #include "console/line_input.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/glyphs.h"
+#include "console/terminal/keyboard.h"
 #include "console/terminal/picture.h"
 #include "console/terminal/presentation.h"
 #include "console/terminal/terminal_signals.h"
@@ -25,11 +26,10 @@ namespace {
 // end of file reads as ready for ever); this many in a row count as a hang-up.
 constexpr int kEmptyWakesBeforeHangup = 100;
 
-// A paste is read this much at a time, and only until the type-ahead is full.
+// Input is read this much at a time at most, and no more at one look than
+// the second figure, so that a long paste or burst cannot hold the game.
 constexpr std::size_t kReadSize = 4096;
-
-// Input that comes within this gap of the last is the same paste.
-constexpr int kBurstGapMs = 5;
+constexpr std::size_t kMostReadAtOnce = 64 * 1024;
 
 std::chrono::nanoseconds sinceEpoch(std::chrono::steady_clock::time_point at) { return at.time_since_epoch(); }
 
@@ -151,7 +151,9 @@ TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
     : session_(std::make_unique<TerminalSession>()),
       openSpeaker_(openSpeaker),
       display_(std::make_unique<Display>(*session_)),
-      keys_(KeyStrings::ofDescription(session_->description()), Charset::ofLocale(session_->utf8())) {
+      keys_(session_->description(), Charset::ofLocale(session_->utf8())) {
+    const PasteBrackets paste = pasteBracketsOf(session_->description());
+    session_->addModes(paste.enable, paste.giveBack);
     display_->start(screen_);
 }
 
@@ -220,48 +222,44 @@ void TerminalConsole::collectKeys() {
     bool readAny = false;
     bool nothingLeft = false;
     std::array<char, kReadSize> buffer;
-    while (!typed_.full()) {
-        const std::size_t length = session_->readInput(buffer);
-        if (length == 0) {
-            nothingLeft = true;
+    std::size_t total = 0;
+    for (bool first = true;; first = false) {
+        // Read only as far as the type-ahead has room, so that the game
+        // takes each key of a burst before the next are read; a burst being
+        // dropped, a full type-ahead (its overflow) and a paste are read a
+        // buffer at a time.
+        const std::size_t room = typed_.room();
+        const std::size_t wanted =
+            room == 0 || typed_.dropping() || keys_.pasting() ? buffer.size() : std::min(room, buffer.size());
+        const std::size_t length = session_->readInput(std::span(buffer).first(wanted));
+        decoded_.clear();
+        if (length > 0) {
+            readAny = true;
+            total += length;
+            typed_.arrived(std::chrono::steady_clock::now());
+            keys_.decode({buffer.data(), length}, decoded_);
+            for (const TypedKey& key : decoded_) typed_.add(key);
+        }
+        if (length == wanted) {
+            if (total < kMostReadAtOnce && (!typed_.full() || typed_.dropping())) continue;
             break;
         }
-        readAny = true;
-        for (const TerminalInput& input : keys_.decode({buffer.data(), length})) typed_.add(input);
-        // A key's escape sequence cut short: its rest is due within the
-        // escape delay; what has not come by then goes out as it is.
-        if (keys_.awaitsKeyString()) {
-            if (session_->awaitRestOfKey()) continue;
-            for (const TerminalInput& input : keys_.delayOver()) typed_.add(input);
-        }
-        // Less than a buffer full was all that waited.
-        if (length < buffer.size()) break;
+        nothingLeft = length == 0;
+        if (!keys_.awaitsRest()) break;
+        // A sequence cut short: its rest is due within the escape delay;
+        // what has not come by then goes out as it is.
+        if ((length > 0 || first) && session_->awaitRestOfKey()) continue;
+        decoded_.clear();
+        keys_.delayOver(decoded_);
+        for (const TypedKey& key : decoded_) typed_.add(key);
+        break;
     }
-    // The keyboard went away in the middle of a key's escape sequence.
-    if (keys_.awaitsKeyString() && nothingLeft)
-        for (const TerminalInput& input : keys_.delayOver()) typed_.add(input);
     inputSeenEmpty_ = nothingLeft;
-    typed_.finish();
     if (typed_.interrupted()) throw ProgramInterrupted{SIGINT};
     if (!readAny) return;
     emptyReadableWakes_ = 0;
     // Keys typed while the picture cannot be seen would answer unseen questions.
-    if (!display_->placement.fits) {
-        typed_.clear();
-        keys_.clear();
-    }
-    // The type-ahead is full: the rest of this burst of input is dropped
-    // unread, a buffer at a time.
-    if (typed_.full()) {
-        discardBurst();
-        keys_.clear();
-    }
-}
-
-void TerminalConsole::discardBurst() {
-    std::array<char, 16 * 1024> buffer;
-    while (session_->inputWithin(kBurstGapMs))
-        if (session_->readInput(buffer) == 0) return;  // the wait sees the hang-up
+    if (!display_->placement.fits) typed_.clear();
 }
 
 std::chrono::steady_clock::duration TerminalConsole::waitUntil(
@@ -366,6 +364,12 @@ Key TerminalConsole::readKey() {
 
 std::string TerminalConsole::inputLine(std::string_view prompt) {
     throwIfInterrupted();
+    // Pasted characters are kept for the line, and only for it.
+    struct LineInput {
+        TypeAhead& typed;
+        explicit LineInput(TypeAhead& t) : typed(t) { typed.setLineInput(true); }
+        ~LineInput() { typed.setLineInput(false); }
+    } lineInput(typed_);
     return editLine(*this, screen_, prompt);
 }
 

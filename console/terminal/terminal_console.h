@@ -8,13 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/idle_passes.h"
 #include "console/screen_model.h"
 #include "console/speaker.h"
-#include "console/terminal/key_reader.h"
-#include "console/terminal/key_translation.h"
+#include "console/terminal/keyboard.h"
 #include "console/terminal/terminal_session.h"
 
 namespace trelk {
@@ -81,9 +81,7 @@ private:
                                                   bool endOnKey);
     void waitFor(std::chrono::milliseconds length);
     void openSpeakerOnce();
-    // The type-ahead is full: the rest of this burst of input is dropped
-    // unread, a buffer at a time.
-    void discardBurst();
+
 
     ScreenModel screen_;
     std::unique_ptr<TerminalSession> session_;
@@ -93,6 +91,7 @@ private:
     std::unique_ptr<Display> display_;
     KeyDecoder keys_;
     TypeAhead typed_;
+    std::vector<TypedKey> decoded_;  // the keys of one read, kept for its buffer
     IdleSchedule idleSchedule_;
     int emptyReadableWakes_ = 0;
     std::string afterword_;

@@ -237,6 +237,7 @@ const TerminalDescription& TerminalSession::description() const { return parts_-
 void TerminalSession::addModes(std::string_view on, std::string_view off) {
     Parts& p = *parts_;
     p.takeOver += on;
+    p.keypadOn += on;  // again after a continue
     p.due += on;
     p.giveBack.insert(0, off);
     p.signals.setCrashRestore(p.modes.found(), p.giveBack);
