@@ -23,17 +23,6 @@ RUNAWAY_KIB = 512 * 1024
 CTRL_C_SECONDS = 3
 
 
-def resident_kib(game):
-    try:
-        with open("/proc/%d/status" % game.pid) as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
 def run(binary, directory, term, lines, columns):
     """The figures of one start: bytes written, peak KiB, seconds to end by
     Ctrl-C (None if it did not), how it ended, and a note."""
@@ -49,17 +38,17 @@ def run(binary, directory, term, lines, columns):
                 quiet_since = time.monotonic()
             elif game.written > 0 and time.monotonic() - quiet_since >= 0.5:
                 break
-            peak = max(peak, game.peak_memory_kib() or 0)
+            peak = max(peak, game.memory_kib() or 0)
             if game.written > MOST_BYTES:
                 note = "still writing"
                 break
-            if resident_kib(game) > RUNAWAY_KIB:
+            if (game.memory_kib("VmRSS") or 0) > RUNAWAY_KIB:
                 note = "ended at %d MiB resident" % (RUNAWAY_KIB // 1024)
                 break
             if game.ended() is not None:
                 note = "ended by itself: %s" % game.how_ended()
                 break
-        peak = max(peak, game.peak_memory_kib() or 0)
+        peak = max(peak, game.memory_kib() or 0)
         written = game.written
         if note.startswith("ended at"):
             game.kill()

@@ -151,11 +151,13 @@ class PtyGame:
             return None, None
         return state, call
 
-    def peak_memory_kib(self):
+    def memory_kib(self, field="VmHWM"):
+        """A figure of /proc/PID/status in KiB: the peak (VmHWM) unless
+        another is asked for (VmRSS, resident now); None once it has ended."""
         try:
             with open("/proc/%d/status" % self.pid) as status:
                 for line in status:
-                    if line.startswith("VmHWM:"):
+                    if line.startswith(field + ":"):
                         return int(line.split()[1])
         except OSError:
             pass
