@@ -63,10 +63,22 @@ ends_within() {
 }
 # The faults of how the terminal was left, added to faults[].
 check_terminal() {
+    if $sanitized; then take_sanitizer_reports "$1"; fi
     [[ $(cat "$TL_DIR/modes-before.txt") == "$(cat "$TL_DIR/modes-after.txt")" ]] ||
         faults+=("$1: the terminal's modes were left changed ($(tr ' ' '\n' <"$TL_DIR/stty.txt" | grep -xE -- '-(icanon|echo|icrnl)' | tr '\n' ' '))")
     [[ $(tl_tmux display-message -p -t trelk '#{alternate_on}') == 0 ]] || faults+=("$1: the second screen was left on")
     [[ $(tl_cursor_visible) == 1 ]] || faults+=("$1: the cursor was left hidden")
+}
+# A sanitizer's report of a crash the fault caused counts as one of its
+# faults (the summary line), not as the end of the test.
+take_sanitizer_reports() {
+    local report
+    for _ in $(seq 20); do [[ -n $(find "$TL_DIR/reports" -type f) ]] && break; sleep 0.05; done
+    for report in "$TL_DIR"/reports/*; do
+        [[ -f $report ]] || continue
+        faults+=("$1: $(grep -m1 SUMMARY "$report" || head -1 "$report")")
+        rm -f "$report"
+    done
 }
 # The refusal: one line on standard error that names the terminal, a
 # status that is neither success nor a signal's.
