@@ -7,7 +7,8 @@ here=$(dirname "$0")
 lib=$here
 [[ -f $lib/tmux_lib.sh ]] || lib=$here/..
 source "$lib/tmux_lib.sh"
-tl_init "$1"
+# The shim needs a game the dynamic loader starts.
+tl_init "${TRELK_PRELOADABLE:-$1}"
 
 shim=$TL_DIR/first_write_crash_shim.so
 cc -O2 -shared -fPIC "$here/first_write_crash_shim.c" -o "$shim" -ldl ||
