@@ -73,8 +73,10 @@ TEST(InstalledDescriptions, ReadAsTheTerminalLibraryReadsThem) {
         int status = 0;
         if (setupterm(term.c_str(), null, &status) != OK) {
             // The library refuses a generic terminal ("gn") outright; the
-            // game refuses it too, by the flag, once it has read it.
+            // game refuses it too, by the flag, once it has read it. The
+            // refused description is still made current, and is let go.
             if (!ours) found.push_back(term + " not found");
+            if (cur_term != nullptr) del_curterm(cur_term);
             continue;
         }
         if (!ours) {
