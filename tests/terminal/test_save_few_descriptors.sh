@@ -6,7 +6,12 @@ source "$(dirname "$0")/tmux_lib.sh"
 tl_init "$1"
 TL_TIMEOUT=30
 
-for limit in 7 8; do
+# UndefinedBehaviorSanitizer's type check opens a pipe to look at memory:
+# with one descriptor free (7) it reports a fault of its own making, so a
+# sanitizer build is tried at 8 only.
+limits="7 8"
+tl_sanitized && limits="8"
+for limit in $limits; do
     TL_BEFORE="ulimit -n $limit" tl_start
     tl_expect_status 1
     tl_expect_one_error_line "too few file descriptors are free for saving"
