@@ -65,7 +65,11 @@ tl_wait_row 12 "Enter your initials?"
 pid=$(tl_pid)
 peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"; }
 before=$(peak)
-head -c 1048576 /dev/zero | tr '\0' z >"$TL_DIR/paste.txt"
+# A sanitizer's build reads it key by key many times slower: a sixteenth of
+# it there.
+size=1048576
+if tl_sanitized; then size=65536; fi
+head -c "$size" /dev/zero | tr '\0' z >"$TL_DIR/paste.txt"
 tl_tmux load-buffer -b paste "$TL_DIR/paste.txt"
 tl_tmux paste-buffer -b paste -t trelk
 tl_wait_keys_read
