@@ -4,15 +4,12 @@
 #include <array>
 #include <csignal>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "console/line_input.h"
-#include "console/terminal/capabilities.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/keyboard.h"
 #include "console/terminal/picture.h"
@@ -187,8 +184,6 @@ void TerminalConsole::openSpeakerOnce() {
     if (speaker_) return;
     speaker_ = openSpeaker_ ? openSpeaker_() : std::make_unique<SilentSpeaker>();
 }
-
-bool TerminalConsole::interruptPending() { return interruptSignal() != 0; }
 
 void TerminalConsole::throwIfInterrupted() const {
     if (!session_) return;

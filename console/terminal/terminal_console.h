@@ -37,10 +37,6 @@ public:
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    // Whether a signal that ends the program has come; the console acts on
-    // it at its next call. For waits outside the console, as for the save
-    // lock.
-    static bool interruptPending();
 
     // The regular end: gives the terminal back and leaves the last screen's
     // text on it, so the farewell stays in view. (After a signal only the
