@@ -37,7 +37,6 @@ public:
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-
     // The regular end: gives the terminal back and leaves the last screen's
     // text on it, so the farewell stays in view. (After a signal only the
     // destructor runs, which restores the terminal and shows nothing more.)
