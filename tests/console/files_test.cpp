@@ -293,6 +293,10 @@ TEST_F(DirectoryFiles, NoCleanUpWithoutTheLock) {
     put("AB.cfg", "old");
     put(".AB.cfg.trelk-save-a1B2c3", "partial");
     ageFile(dir / ".AB.cfg.trelk-save-a1B2c3");
+    // The other run holds the lock before this one tries: it says so
+    // through a pipe once it has it.
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
         const int fd = ::open((dir / "AB.cfg").c_str(), O_WRONLY | O_CLOEXEC);
@@ -300,12 +304,17 @@ TEST_F(DirectoryFiles, NoCleanUpWithoutTheLock) {
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0) ::_exit(1);
+        const char ready = 'y';
+        [[maybe_unused]] const ssize_t written = ::write(held[1], &ready, 1);
         ::pause();
         ::_exit(0);
     }
+    ::close(held[1]);
+    char ready = 'n';
+    ASSERT_EQ(::read(held[0], &ready, 1), 1) << "the other run could not take the lock";
+    ::close(held[0]);
     DirectoryFileStore store(dir);
-    while (store.tryLockForSaving("ab.cfg")->state() != LockState::Busy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(store.tryLockForSaving("ab.cfg")->state(), LockState::Busy);
     const WriteResult result = store.replace("ab.cfg", "new");
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
