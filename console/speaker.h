@@ -22,6 +22,9 @@ public:
     virtual std::chrono::milliseconds playTune(std::string_view macro) = 0;
     // Drops everything still queued, at once.
     virtual void stop() = 0;
+    // While the game is stopped (Ctrl-Z) its sound holds still too, and
+    // goes on where it was when the game does.
+    virtual void hold(bool /*held*/) {}
 };
 
 inline constexpr double kTicksPerSecond = 18.2;

@@ -122,6 +122,10 @@ std::chrono::milliseconds SoundCard::play(const SoundPlanner::Plan& plan) {
     return plan.wait;
 }
 
+void SoundCard::hold(bool held) {
+    if (helper_ > 0) ::kill(helper_, held ? SIGSTOP : SIGCONT);
+}
+
 void SoundCard::stop() {
     SoundBytes records;
     appendStop(records);

@@ -31,6 +31,9 @@ public:
     std::chrono::milliseconds tone(float hertz, float ticks) override;
     std::chrono::milliseconds playTune(std::string_view macro) override;
     void stop() override;
+    // The helper is a process of its own: it is stopped and continued with
+    // the game.
+    void hold(bool held) override;
 
     // Whether the pipe still leads to a helper: false once a write found it
     // closed, and from then on the card is silent.

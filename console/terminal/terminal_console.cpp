@@ -199,7 +199,9 @@ void TerminalConsole::serviceEvents() {
     // While the game was stopped the shell had the terminal, and with it any
     // resize signal: the size is read again on the way back.
     if (takeStopAsked()) {
+        if (speaker_) speaker_->hold(true);
         session_->stop(display_->finishText(session_->height() - 1));
+        if (speaker_) speaker_->hold(false);
         session_->updateSize();
         display_->redraw(screen_);
     }

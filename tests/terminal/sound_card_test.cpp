@@ -214,6 +214,30 @@ TEST(SoundCard, TheHelperRunsApartAndEndsWithThePipe) {
     EXPECT_TRUE(becomes([&] { return ended(helper); })) << "the helper outlived its pipe";
 }
 
+// The state letter of a process, as /proc has it (R, S, T, Z...).
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+// While the game is stopped its sound is held too: the helper, a process of
+// its own, is stopped with it and continued with it; the card still plays.
+TEST(SoundCard, AHeldCardStopsItsHelperUntilLetGo) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<SoundCard> card = SoundCard::start(TRELK_TEST_SOUND_HELPER);
+    ASSERT_NE(card, nullptr);
+    const pid_t helper = card->helper();
+    card->hold(true);
+    EXPECT_TRUE(becomes([&] { return processState(helper) == 'T'; })) << "the helper went on while held";
+    card->hold(false);
+    EXPECT_TRUE(becomes([&] { return processState(helper) != 'T'; })) << "the helper stayed stopped";
+    SilentSpeaker silent;
+    EXPECT_EQ(playAGame(*card), playAGame(silent));
+    EXPECT_TRUE(card->connected());
+}
+
 // The disk driver announces itself and its file through SDL's log; none of
 // that reaches the game's output, and the tone reaches the file.
 TEST(SoundCard, TheHelperWritesNothingToTheTerminal) {
