@@ -65,14 +65,15 @@ tl_wait_row 12 "Enter your initials?"
 pid=$(tl_pid)
 peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"; }
 before=$(peak)
-# A sanitizer's build reads it key by key many times slower: a sixteenth of
-# it there.
+# A sanitizer's build reads it key by key many times slower: a sixty-fourth
+# of it there, with time to spare.
 size=1048576
-if tl_sanitized; then size=65536; fi
+wait=$TL_TIMEOUT
+if tl_sanitized; then size=16384 wait=60; fi
 head -c "$size" /dev/zero | tr '\0' z >"$TL_DIR/paste.txt"
 tl_tmux load-buffer -b paste "$TL_DIR/paste.txt"
 tl_tmux paste-buffer -b paste -t trelk
-tl_wait_keys_read
+TL_TIMEOUT=$wait tl_wait_keys_read
 after=$(peak)
 ((after - before <= 1024)) || tl_fail "the paste raised the peak memory from $before kB to $after kB"
 tl_wait_row 12 "Enter your initials? zzzzzzzzzzzzzzzzzzzz"

@@ -50,8 +50,10 @@ expect_silence_through_the_tune() {
 expect_one_thread_and_helper() {
     local pid=$1 helper=$2 threads
     threads=$(ls "/proc/$pid/task" | wc -l)
-    grep -q __tsan_init "$TL_BIN" && ((threads--))
-    ((threads == 1)) || tl_fail "the game runs $threads threads"
+    # ThreadSanitizer may start a thread of its own, at a moment of its own.
+    local most=1
+    grep -q __tsan_init "$TL_BIN" && most=2
+    ((threads >= 1 && threads <= most)) || tl_fail "the game runs $threads threads"
     local children
     children=$(pgrep -a -P "$pid" || true)
     case $helper in
