@@ -113,25 +113,25 @@ def to_farewell(p):
 
 
 def callgrind(binary, work, quit_path):
-    out = os.path.join(work, "cg.out")
+    """Dumped at each entry to write (the start) or read (the quit): the
+    first part is the way to the first byte; the parts after the last key
+    are the quit path. The game's own files only (a child it forks writes
+    its own)."""
     trigger = "--dump-before=read" if quit_path else "--dump-before=write"
-    argv = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", trigger, binary]
+    argv = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={work}/cg.%p", trigger, binary]
     p = Pty(argv, work)
-    first = None
+    parts = lambda: set(glob.glob(f"{work}/cg.{p.pid}*"))
     if quit_path:
         to_farewell(p)
-        before = set(glob.glob(out + "*"))
+        before = parts() - {f"{work}/cg.{p.pid}"}   # the last part, written at the end
         p.type(b"\r")
         p.wait_end()
-        after = set(glob.glob(out + "*")) - before
-        return sum(instructions(f) for f in after), len(p.output)
+        return sum(instructions(f) for f in parts() - before)
     p.until("Press Any Key to Begin")
-    dumps = sorted(glob.glob(out + ".*"), key=lambda f: int(f.rsplit(".", 1)[1]))
-    # The first part ends where the first write begins.
-    first = instructions(dumps[0]) if dumps else None
+    first = instructions(f"{work}/cg.{p.pid}.1")
     os.kill(p.pid, signal.SIGKILL)
     p.wait_end()
-    return first, None
+    return first
 
 
 def instructions(path):
@@ -200,15 +200,13 @@ def main():
     binary = os.path.abspath(opt.binary)
     work = tempfile.mkdtemp(prefix="trelk-counts-")
     try:
-        ins, _ = callgrind(binary, work, False)
+        ins = callgrind(binary, work, False)
         faults, hwm, text = start_figures(binary, work)
         calls, _ = strace_counts(binary, work, False)
         print(f"start: {ins} instructions to the first byte, {calls} system calls, "
               f"{faults} page faults at the title, peak RSS {hwm} kB, program text resident {text} kB")
         if opt.quit:
-            for f in glob.glob(os.path.join(work, "cg.out*")):
-                os.remove(f)
-            qins, written = callgrind(binary, work, True)
+            qins = callgrind(binary, work, True)
             qcalls, which = strace_counts(binary, work, True)
             p = Pty([binary], work)
             to_farewell(p)
