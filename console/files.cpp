@@ -22,7 +22,7 @@ namespace {
 
 // A name in a directory, as a path. (Plain strings and the system's calls,
 // not the standard library's paths: those bring its locales and streams into
-// the program, about 400 KB of code for a join.)
+// the program, 38 KB of code for a join.)
 std::string inDirectory(std::string_view directory, std::string_view name) {
     std::string path(directory);
     if (!path.empty() && path.back() != '/') path += '/';
