@@ -109,6 +109,12 @@ public:
 
     // Seconds since midnight, with hundredths.
     virtual float clock() = 0;
+
+    // What the screen shows now is what stays on the terminal after the end
+    // (the farewell, its cursor where the shell is to go on): a terminal
+    // console puts it out at once, so that the end has only the terminal to
+    // give back. Nothing for a console that leaves nothing behind.
+    virtual void keepOnScreen() {}
 };
 
 // Waits for a key and returns it: the title, "Press any key" and the like.

@@ -20,6 +20,16 @@
 namespace trelk {
 namespace {
 
+// A name in a directory, as a path. (Plain strings and the system's calls,
+// not the standard library's paths: those bring its locales and streams into
+// the program, 38 KB of code for a join.)
+std::string inDirectory(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 std::string lowerCased(std::string_view text) {
     std::string out(text);
     for (char& ch : out)
@@ -203,7 +213,7 @@ bool isStaleLeftover(const struct stat& status) {
 // In a directory with the sticky bit only a file's owner, the directory's
 // owner or the privileged may remove or replace a name in it: another
 // user's link there cannot be replaced by this user's save.
-bool isOthersLinkInStickyDirectory(const std::filesystem::path& directory, const std::filesystem::path& target) {
+bool isOthersLinkInStickyDirectory(const std::string& directory, const std::string& target) {
     struct stat link {};
     struct stat folder {};
     if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return false;
@@ -241,7 +251,7 @@ private:
     std::string reason_;
 };
 
-DirectoryFileStore::DirectoryFileStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
+DirectoryFileStore::DirectoryFileStore(std::string directory) : directory_(std::move(directory)) {}
 
 DirectoryFileStore::~DirectoryFileStore() {
     assert(lockDepth_ == 0);
@@ -265,7 +275,7 @@ std::unique_ptr<FileStore::Lock> DirectoryFileStore::tryLockForSaving(std::strin
     // A few rounds: the file may be replaced, made or removed by another run
     // between the steps; each round starts from what the name holds then.
     for (int round = 0; round < 8; ++round) {
-        const std::filesystem::path target = resolve(name);
+        const std::string target = resolve(name);
         // O_NONBLOCK: a FIFO of that name must not hang the game in open().
         FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (file.get() < 0) {
@@ -334,7 +344,7 @@ std::optional<std::string> DirectoryFileStore::savingUnavailable() {
            " (ulimit -n)";
 }
 
-std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
+std::string DirectoryFileStore::resolve(std::string_view name) const {
     assert(isPlainName(name));
     const std::string wanted = lowerCased(name);
     // Several names that differ only in case: the one spelt exactly as
@@ -345,13 +355,13 @@ std::filesystem::path DirectoryFileStore::resolve(std::string_view name) const {
             if (lowerCased(entry->d_name) == wanted) names.insert(entry->d_name);
         ::closedir(dir);
     }
-    if (names.empty() || names.contains(std::string(name))) return directory_ / std::string(name);
-    return directory_ / *names.begin();
+    if (names.empty() || names.contains(std::string(name))) return inDirectory(directory_, name);
+    return inDirectory(directory_, *names.begin());
 }
 
 Found DirectoryFileStore::look(std::string_view name) {
     if (!isPlainName(name)) return Found::Nothing;
-    const std::filesystem::path path = resolve(name);
+    const std::string path = resolve(name);
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         // As opening for random access does: the file is made, empty, and
@@ -433,7 +443,7 @@ void DirectoryFileStore::removeStaleTemporaries(const std::string& targetName) c
             stale.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    for (const std::string& name : stale) ::unlink((directory_ / name).c_str());
+    for (const std::string& name : stale) ::unlink(inDirectory(directory_, name).c_str());
 }
 
 // The new content goes to a fresh unnamed file in the directory, reaches the
@@ -449,8 +459,8 @@ WriteResult DirectoryFileStore::replace(std::string_view name, std::string_view 
 }
 
 WriteResult DirectoryFileStore::write(std::string_view name, std::string_view bytes, bool locked) {
-    const std::filesystem::path target = resolve(name);
-    const std::string targetName = target.filename().string();
+    const std::string target = resolve(name);
+    const std::string targetName = target.substr(target.rfind('/') + 1);
 
     // A file that is replaced keeps its permissions, and its owner and group
     // as far as this process may give them (a table shared by a group stays

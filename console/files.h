@@ -3,7 +3,6 @@
 // regard to case ("trelk.HIS" and "trelk.his" are one file).
 
 #include <cstddef>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,7 +122,7 @@ public:
 // replaced meanwhile is let go and taken on the new one.
 class DirectoryFileStore final : public FileStore {
 public:
-    explicit DirectoryFileStore(std::filesystem::path directory);
+    explicit DirectoryFileStore(std::string directory);
     ~DirectoryFileStore() override;
     Found look(std::string_view name) override;
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
@@ -137,7 +136,7 @@ public:
     // the first in sorted order), or the name itself in the directory. The
     // directory is listed afresh each time, so that a name made by another
     // run meanwhile counts at once.
-    std::filesystem::path resolve(std::string_view name) const;
+    std::string resolve(std::string_view name) const;
 
     // The descriptors a save holds open at once, at most: the lock, the
     // directory and the new file (or the directory's listing).
@@ -151,7 +150,7 @@ private:
     void removeStaleTemporaries(const std::string& targetName) const;
     bool holdsLockOn(std::string_view name) const;
 
-    std::filesystem::path directory_;
+    std::string directory_;
     std::string lockedName_;  // the lower-cased name whose lock is held
     int lockFd_ = -1;         // the locked file, open for writing while the lock is held
     int lockDepth_ = 0;       // a save inside a held lock does not lock again

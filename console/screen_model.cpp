@@ -82,11 +82,6 @@ void ScreenModel::resetTextViewport() {
     viewportBottom_ = kScreenRows;
 }
 
-const Cell& ScreenModel::cell(int row, int column) const {
-    assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns);
-    return cells_[row - 1][column - 1];
-}
-
 std::uint32_t ScreenModel::takeDirtyRows() {
     const std::uint32_t rows = dirty_;
     dirty_ = 0;

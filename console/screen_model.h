@@ -4,6 +4,7 @@
 // it, so the terminal shows exactly what the headless tests read.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ public:
     void clearTextViewport();
     void resetTextViewport();
 
-    const Cell& cell(int row, int column) const;  // 1-based
+    // 1-based. Inline: the picture reads every cell of the rows it draws.
+    const Cell& cell(int row, int column) const {
+        assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns);
+        return cells_[row - 1][column - 1];
+    }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     bool cursorVisible() const { return cursorVisible_; }

@@ -39,8 +39,10 @@ Step showFarewell(Run& run) {
         console.setColour(colour);
         console.locate(20, 1);
     }
-    waitForKey(console);
+    // The shell goes on below the farewell's last row.
     console.writeLine();
+    console.keepOnScreen();
+    waitForKey(console);
     return Step::Exit;
 }
 

@@ -303,20 +303,29 @@ void Picture::render(std::string& out, const ScreenModel& screen, std::uint32_t 
     // cell beside it, which a blank written over that cell leaves). A change
     // of less than a row never counts, so a nearly empty screen is not
     // cleared for every few letters.
+    // Only the rows marked dirty are looked at, unless the change is that
+    // large: a wake that changed nothing (a key, a drop) reads no cell.
+    const auto look = [&](int r) {
+        for (int c = 0; c < kScreenColumns; ++c) wanted[r][c] = lookOf(screen.cell(r + 1, c + 1));
+    };
     int changed = 0;
-    int afterClearing = 0;
     for (int r = 0; r < rows; ++r) {
-        const bool dirty = (dirtyRows & (1u << r)) != 0;
-        for (int c = 0; c < kScreenColumns; ++c) {
-            const Cell look = lookOf(screen.cell(r + 1, c + 1));
-            wanted[r][c] = look;
-            if (look != cleared_) ++afterClearing;
-            if (dirty && look != shown_[r][c]) ++changed;
-        }
+        if ((dirtyRows & (1u << r)) == 0) continue;
+        look(r);
+        for (int c = 0; c < kScreenColumns; ++c)
+            if (wanted[r][c] != shown_[r][c]) ++changed;
     }
-    if (changed >= kScreenColumns && changed > afterClearing) {
-        clearPicture(out);
-        dirtyRows = ~0u;
+    if (changed >= kScreenColumns) {
+        int afterClearing = 0;
+        for (int r = 0; r < rows; ++r) {
+            if ((dirtyRows & (1u << r)) == 0) look(r);
+            for (int c = 0; c < kScreenColumns; ++c)
+                if (wanted[r][c] != cleared_) ++afterClearing;
+        }
+        if (changed > afterClearing) {
+            clearPicture(out);
+            dirtyRows = ~0u;
+        }
     }
     // Blanks up to the end of a row go out as one erase, where erasing
     // gives black (or the only paper there is).

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
+#include <dirent.h>
 #include <limits.h>
 #include <optional>
 #include <spawn.h>
@@ -35,16 +35,21 @@ SoundOutputView machineView() {
             if (const char* value = std::getenv(name)) return value;
             return std::nullopt;
         },
+        // The system's calls, not the standard library's paths, which would
+        // bring its locales and streams into the program.
         [](const std::string& path) {
-            std::error_code error;
-            return std::filesystem::exists(path, error);
+            struct stat found {};
+            return ::stat(path.c_str(), &found) == 0;
         },
         [](const std::string& directory) {
             std::vector<std::string> names;
-            std::error_code error;
-            for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
-                 entry.increment(error))
-                names.push_back(entry->path().filename().string());
+            if (DIR* dir = ::opendir(directory.c_str())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    const std::string_view name = entry->d_name;
+                    if (name != "." && name != "..") names.emplace_back(name);
+                }
+                ::closedir(dir);
+            }
             return names;
         },
     };
@@ -178,13 +183,14 @@ std::unique_ptr<SoundCard> SoundCard::start(const std::string& path) {
 }
 
 std::string soundHelperPath() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && program.is_absolute()) {
-        const std::filesystem::path directory = program.parent_path();
-        for (const std::filesystem::path& candidate :
-             {directory / kSoundHelperName, directory / TRELK_SOUND_HELPER_FROM_BINDIR})
-            if (isProgram(candidate)) return candidate.lexically_normal();
+    char program[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof program && program[0] == '/') {
+        const std::string_view path(program, static_cast<std::size_t>(length));
+        const std::string directory(path.substr(0, path.rfind('/') + 1));
+        for (const std::string& candidate :
+             {directory + kSoundHelperName, directory + TRELK_SOUND_HELPER_FROM_BINDIR})
+            if (isProgram(candidate)) return candidate;
     }
     return isProgram(TRELK_SOUND_HELPER_INSTALLED) ? TRELK_SOUND_HELPER_INSTALLED : "";
 }

@@ -90,6 +90,14 @@ struct TerminalConsole::Display {
         screen.markAllDirty();
     }
 
+    // The picture's end, then `between` (a visit to the normal screen) and
+    // the whole picture again.
+    void redrawAfter(ScreenModel& screen, std::string between) {
+        picture.finish(pending_);
+        pending_ += between;
+        redraw(screen);
+    }
+
     // Everything again, from the screen model: after a resize or a stop.
     void redraw(ScreenModel& screen) {
         const int lines = session.height();
@@ -158,26 +166,39 @@ TerminalConsole::TerminalConsole(SpeakerOpener openSpeaker)
 // never waits for the sound library: however it ends, the program ends at once.
 TerminalConsole::~TerminalConsole() {
     if (speaker_) speaker_->stop();
-    if (session_ && display_) session_->endWith(display_->finishText(session_->height() - 1), {});
+    if (!closed_) session_->endWith(display_->finishText(session_->height() - 1), {});
     display_.reset();
     session_.reset();
     speaker_.reset();
 }
 
+// The text to stay goes out to the normal screen now, while the farewell
+// waits for its key, and the farewell is drawn again on the second screen,
+// in one write: after the last key only the terminal is given back.
+void TerminalConsole::keepOnScreen() {
+    throwIfInterrupted();
+    if (textKept_) return;
+    if (std::optional<std::string> visit = session_->visitNormalScreen(screenText(screen_, session_->utf8()))) {
+        display_->redrawAfter(screen_, *std::move(visit));
+        textKept_ = true;
+    }
+}
+
 void TerminalConsole::close() {
-    if (!session_) return;
+    if (closed_) return;
+    closed_ = true;
     if (speaker_) speaker_->stop();
     // The end of the picture, the terminal given back and the text left on
-    // the normal screen, all in one write: the terminal takes it in at once
-    // and the program is gone right after. Without a second screen the
-    // farewell stays where it is drawn; the shell goes on below it.
-    const bool keepText = session_->usesAlternateScreen();
+    // the normal screen (unless it is there already), all in one write: the
+    // terminal takes it in at once and the program is gone right after.
+    // Without a second screen the farewell stays where it is drawn; the
+    // shell goes on below it. The rest (the signals, the memory) is left to
+    // the destructor, which a program that ends at once never runs.
+    const bool keepText = session_->usesAlternateScreen() && !textKept_;
     session_->endWith(display_->finishText(display_->lineOfCursor(screen_)),
                       keepText ? screenText(screen_, session_->utf8()) : std::string());
+    session_->giveBack();
     afterword_ = session_->afterword();
-    display_.reset();
-    session_.reset();
-    speaker_.reset();
 }
 
 void TerminalConsole::openSpeakerOnce() {
@@ -186,7 +207,7 @@ void TerminalConsole::openSpeakerOnce() {
 }
 
 void TerminalConsole::throwIfInterrupted() const {
-    if (!session_) return;
+    if (closed_) return;
     if (const int signal = interruptSignal()) throw ProgramInterrupted{signal};
 }
 

@@ -62,6 +62,7 @@ public:
     void tone(float hertz, float ticks) override;
     void playTune(std::string_view macro) override;
     float clock() override;
+    void keepOnScreen() override;
 
 private:
     struct Display;
@@ -90,6 +91,8 @@ private:
     IdleSchedule idleSchedule_;
     int emptyReadableWakes_ = 0;
     std::string afterword_;
+    bool textKept_ = false;  // the text to stay is on the normal screen already
+    bool closed_ = false;
     // The last look at the keyboard (a read, or a wait that watched it and
     // ran out) found nothing, and nothing has looked since.
     bool inputSeenEmpty_ = false;

@@ -130,10 +130,11 @@ public:
             ::close(null);
         }
     }
-    ~StandardErrorAside() {
+    ~StandardErrorAside() { putBack(); }
+    void putBack() {
         if (saved_ < 0) return;
         ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
+        ::close(std::exchange(saved_, -1));
     }
     StandardErrorAside(const StandardErrorAside&) = delete;
     StandardErrorAside& operator=(const StandardErrorAside&) = delete;
@@ -141,6 +142,15 @@ public:
 private:
     int saved_;
 };
+
+// Text of lines, for a terminal whose own newline translation is off (the
+// game's modes, still in force when the text goes out).
+void addLines(std::string& out, std::string_view text) {
+    for (const char ch : text) {
+        if (ch == '\n') out += '\r';
+        out += ch;
+    }
+}
 
 // Writes what the terminal takes within the wait for each part; the rest of
 // a terminal that has stopped taking output is dropped.
@@ -163,17 +173,25 @@ void writeWithin(std::string_view bytes, int waitMs) {
 class TerminalModes {
 public:
     TerminalModes() : saved_(::tcgetattr(STDIN_FILENO, &found_) == 0) {}
-    ~TerminalModes() { putBack(); }
+    ~TerminalModes() {
+        if (!given_) putBack();
+    }
     TerminalModes(const TerminalModes&) = delete;
     TerminalModes& operator=(const TerminalModes&) = delete;
     const termios* found() const { return saved_ ? &found_ : nullptr; }
     void putBack() const {
         if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
     }
+    // Put back for good, at the end.
+    void giveBack() {
+        putBack();
+        given_ = true;
+    }
 
 private:
     termios found_{};
     bool saved_;
+    bool given_ = false;
 };
 
 }  // namespace
@@ -190,8 +208,12 @@ struct TerminalSession::Parts {
     // The bytes that take the terminal for the game and give it back.
     std::string takeOver, keypadOn, giveBack, due, lastWrite;
 
+    bool givenBack = false;
+
     explicit Parts(FoundDescription description) : found(std::move(description)) {}
-    ~Parts() {
+    ~Parts() { writeLast(); }
+    void writeLast() {
+        if (std::exchange(givenBack, true)) return;
         const std::string& last = lastWrite.empty() ? giveBack : lastWrite;
         // After a signal that ends the program the terminal may be the
         // reason (one that takes no output): it gets a short while only.
@@ -271,12 +293,23 @@ void TerminalSession::retakeModes() {
 
 void TerminalSession::endWith(std::string before, std::string_view after) {
     before += parts_->giveBack;
-    // The terminal's own newline translation is still off at this point.
-    for (const char ch : after) {
-        if (ch == '\n') before += '\r';
-        before += ch;
-    }
+    addLines(before, after);
     parts_->lastWrite = std::move(before);
+}
+
+std::optional<std::string> TerminalSession::visitNormalScreen(std::string_view text) const {
+    const Parts& p = *parts_;
+    std::optional<std::string> out = capabilities::usable(p.found.description, "rmcup");
+    if (!usesAlternateScreen() || !out) return std::nullopt;
+    addLines(*out, text);
+    return *out + p.takeOver;
+}
+
+void TerminalSession::giveBack() {
+    Parts& p = *parts_;
+    p.writeLast();
+    p.standardError.putBack();
+    p.modes.giveBack();
 }
 
 void TerminalSession::stop(const std::string& before) {

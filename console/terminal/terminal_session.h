@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,10 +74,22 @@ public:
     // or the terminal has gone away (which the next wait notices).
     bool write(std::string_view bytes);
 
+    // The text to leave on the normal screen, put there while the game runs
+    // on the second one (which it clears): the bytes that leave the second
+    // screen, write the text and take the terminal again; the whole picture
+    // is then to be drawn anew. Nothing without a second screen, or without
+    // a way back from it.
+    std::optional<std::string> visitNormalScreen(std::string_view text) const;
+
     // The regular end: one write of `before`, the strings that give the
     // terminal back (plain colours, the cursor, keypad mode off, the normal
-    // screen) and `after`, when the session ends.
+    // screen) and `after`, when the session ends or giveBack() comes.
     void endWith(std::string before, std::string_view after);
+    // The end's give-back at once: the last write, the modes and standard
+    // error put back; the signals stay caught (a program that ends right
+    // after need not undo them; the destructor does). Once only: the
+    // destructor then gives back nothing more.
+    void giveBack();
 
     // One read of the keyboard input that waits, without waiting for any:
     // its length, 0 when there is none (or the keyboard has gone away).
