@@ -336,13 +336,19 @@ void Picture::drawRows(std::string& out, const ScreenModel& screen, std::uint32_
     for (int r = 0; r < rows; ++r) {
         if ((dirtyRows & (1u << r)) == 0) continue;
         look(r);
+        // A row as it is shown (most of a new screen's blank ones) is
+        // passed over whole.
+        if (wanted[r] == shown_[r]) continue;
         for (int c = 0; c < kScreenColumns; ++c)
             if (wanted[r][c] != shown_[r][c]) ++changed;
     }
     if (changed >= kScreenColumns) {
+        Row clearedRow;
+        clearedRow.fill(cleared_);
         int afterClearing = 0;
         for (int r = 0; r < rows; ++r) {
             if ((dirtyRows & (1u << r)) == 0) look(r);
+            if (wanted[r] == clearedRow) continue;
             for (int c = 0; c < kScreenColumns; ++c)
                 if (wanted[r][c] != cleared_) ++afterClearing;
         }
@@ -355,7 +361,7 @@ void Picture::drawRows(std::string& out, const ScreenModel& screen, std::uint32_
     // gives black (or the only paper there is).
     const bool erasesToBlank = !el_.empty() && cleared_ == kBlank;
     for (int r = 0; r < rows; ++r) {
-        if ((dirtyRows & (1u << r)) == 0) continue;
+        if ((dirtyRows & (1u << r)) == 0 || wanted[r] == shown_[r]) continue;
         const int line = placement.top + r;
         int eraseFrom = kScreenColumns;
         if (erasesToBlank) {
