@@ -2,7 +2,7 @@
 """Figures that do not depend on how busy the machine is, for one binary on a
 pseudo-terminal (xterm-256color, 80x25, C.UTF-8):
 
-    python3 bench/counts.py BINARY [--quit]
+    python3 bench/counts.py BINARY [--quit] [--ready TEXT]
 
   start   instructions to the first byte (callgrind, dumped at the first
           write), system calls to it (strace), page faults and resident
@@ -30,6 +30,10 @@ import tempfile
 import termios
 import fcntl
 import time
+
+
+# What shows that the first screen is out (--ready: another program's).
+READY = "Press Any Key to Begin"
 
 
 class Pty:
@@ -99,7 +103,7 @@ def game_pid(session_pid):
 
 
 def to_farewell(p):
-    p.until("Press Any Key to Begin")
+    p.until(READY)
     p.type(b"x")
     p.until("initials")
     p.type(b"ab\r")
@@ -127,7 +131,7 @@ def callgrind(binary, work, quit_path):
         p.type(b"\r")
         p.wait_end()
         return sum(instructions(f) for f in parts() - before)
-    p.until("Press Any Key to Begin")
+    p.until(READY)
     first = instructions(f"{work}/cg.{p.pid}.1")
     os.kill(p.pid, signal.SIGKILL)
     p.wait_end()
@@ -146,7 +150,7 @@ def start_figures(binary, work):
     # from the exec on, and is told to stop at once by the game's end.
     counted = os.path.join(work, "faults.txt")
     p = Pty(["perf", "stat", "-x,", "-o", counted, "-e", "page-faults", binary], work)
-    p.until("Press Any Key to Begin")
+    p.until(READY)
     game = int(open(f"/proc/{p.pid}/task/{p.pid}/children").read().split()[0])
     p.pid, perf = game, p.pid
     status = open(f"/proc/{p.pid}/status").read()
@@ -176,7 +180,7 @@ def strace_counts(binary, work, quit_path):
         p.wait_end()
         lines = open(log).read().splitlines()[mark:]
     else:
-        p.until("Press Any Key to Begin")
+        p.until(READY)
         lines = []
         for line in open(log).read().splitlines():
             lines.append(line)
@@ -196,7 +200,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--quit", action="store_true", help="measure the quit path too")
+    parser.add_argument("--ready", help="text of the first screen, for another program (the floor)")
     opt = parser.parse_args()
+    global READY
+    READY = opt.ready or READY
     binary = os.path.abspath(opt.binary)
     work = tempfile.mkdtemp(prefix="trelk-counts-")
     try:

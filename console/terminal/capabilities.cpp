@@ -8,6 +8,8 @@
 namespace trelk::capabilities {
 
 std::string withoutPadding(std::string_view capability) {
+    // Most strings have none: taken whole, not a character at a time.
+    if (capability.find("$<") == std::string_view::npos) return std::string(capability);
     std::string text;
     for (std::size_t at = 0; at < capability.size(); ++at) {
         if (capability.substr(at).starts_with("$<")) {

@@ -87,6 +87,7 @@ Picture::Picture(const TerminalDescription& description, bool utf8) : utf8_(utf8
     ed_ = capability(description, "ed");
     el_ = capability(description, "el");
     cup_ = capability(description, "cup");
+    plainCup_ = capabilities::plainCursorMove(cup_, 0, 0).has_value();
     cuf_ = capability(description, "cuf");
     setaf_ = capability(description, "setaf");
     const std::string setab = capability(description, "setab");
@@ -133,7 +134,7 @@ Picture::Picture(const TerminalDescription& description, bool utf8) : utf8_(utf8
         Glyph& glyph = glyphs_[code];
         if (utf8) {
             const char32_t character = unicodeFromCp437(byte);
-            glyph.bytes = utf8FromUnicode(character);
+            glyph.bytes = character < 0x80 ? std::string(1, static_cast<char>(character)) : utf8FromUnicode(character);
             glyph.blank = character == U' ';
             continue;
         }
@@ -217,7 +218,9 @@ void Picture::put(std::string& out, const Cell& look) {
         ++cursorColumn_;
 }
 
-const std::string& Picture::cursorMove(int line, int column) {
+std::string Picture::cursorMove(int line, int column) {
+    // The common form is written out at once, cheaper than looking it up.
+    if (plainCup_) return *capabilities::plainCursorMove(cup_, line, column);
     auto found = moves_.find({line, column});
     if (found == moves_.end()) found = moves_.emplace(std::pair{line, column}, capabilities::filledIn(cup_, line, column)).first;
     return found->second;
@@ -235,7 +238,9 @@ bool Picture::isUnwritable(int line, int column) const {
 
 void Picture::moveTo(std::string& out, int line, int column, const Placement& placement) {
     if (line == cursorLine_ && column == cursorColumn_) return;
-    std::string best = cursorMove(line, column);
+    const std::string move = cursorMove(line, column);
+    std::string_view best = move;
+    std::string again;
     if (line == cursorLine_ && cursorColumn_ >= 0 && column > cursorColumn_) {
         if (!cuf_.empty()) {
             auto found = moves_.find({-1, column - cursorColumn_});
@@ -247,7 +252,6 @@ void Picture::moveTo(std::string& out, int line, int column, const Placement& pl
         }
         // Writing the cells in between again, when the pen draws them as
         // they are, may be shorter still.
-        std::string again;
         bool drawable = true;
         const int row = line - placement.top;
         for (int at = cursorColumn_; at < column && drawable && again.size() < best.size(); ++at) {
@@ -256,7 +260,7 @@ void Picture::moveTo(std::string& out, int line, int column, const Placement& pl
                        drawsWithPen(shown_[row][col]);
             if (drawable) again += glyphs_[shown_[row][col].code].bytes;
         }
-        if (drawable && again.size() < best.size()) best = std::move(again);
+        if (drawable && again.size() < best.size()) best = again;
     }
     out += best;
     cursorLine_ = line;
@@ -294,6 +298,26 @@ void Picture::clearPicture(std::string& out) {
 void Picture::render(std::string& out, const ScreenModel& screen, std::uint32_t dirtyRows,
                      const Placement& placement) {
     if (!placement.fits) return;
+    if (dirtyRows != 0) drawRows(out, screen, dirtyRows, placement);
+    const int rows = placement.rowsShown;
+    const int row = screen.cursorRow();
+    const int column = std::min(screen.cursorColumn(), kScreenColumns);
+    const int visible = screen.cursorVisible() && row <= rows ? 1 : 0;
+    if (visible != cursorShown_) {
+        out += visible ? cnorm_ : civis_;
+        cursorShown_ = visible;
+    }
+    // A hidden cursor can stay where the last cell left it; one that cannot
+    // be hidden (a VT100) is put out of the way, in the picture's bottom
+    // right corner.
+    if (visible == 1)
+        moveTo(out, placement.top + std::min(row, rows) - 1, placement.left + column - 1, placement);
+    else if (civis_.empty())
+        moveTo(out, placement.top + rows - 1, placement.left + kScreenColumns - 1, placement);
+}
+
+void Picture::drawRows(std::string& out, const ScreenModel& screen, std::uint32_t dirtyRows,
+                       const Placement& placement) {
     const int rows = placement.rowsShown;
     std::array<Row, kScreenRows> wanted;
     // A new screen: where the change would write more cells than the new
@@ -312,13 +336,19 @@ void Picture::render(std::string& out, const ScreenModel& screen, std::uint32_t 
     for (int r = 0; r < rows; ++r) {
         if ((dirtyRows & (1u << r)) == 0) continue;
         look(r);
+        // A row as it is shown (most of a new screen's blank ones) is
+        // passed over whole.
+        if (wanted[r] == shown_[r]) continue;
         for (int c = 0; c < kScreenColumns; ++c)
             if (wanted[r][c] != shown_[r][c]) ++changed;
     }
     if (changed >= kScreenColumns) {
+        Row clearedRow;
+        clearedRow.fill(cleared_);
         int afterClearing = 0;
         for (int r = 0; r < rows; ++r) {
             if ((dirtyRows & (1u << r)) == 0) look(r);
+            if (wanted[r] == clearedRow) continue;
             for (int c = 0; c < kScreenColumns; ++c)
                 if (wanted[r][c] != cleared_) ++afterClearing;
         }
@@ -331,7 +361,7 @@ void Picture::render(std::string& out, const ScreenModel& screen, std::uint32_t 
     // gives black (or the only paper there is).
     const bool erasesToBlank = !el_.empty() && cleared_ == kBlank;
     for (int r = 0; r < rows; ++r) {
-        if ((dirtyRows & (1u << r)) == 0) continue;
+        if ((dirtyRows & (1u << r)) == 0 || wanted[r] == shown_[r]) continue;
         const int line = placement.top + r;
         int eraseFrom = kScreenColumns;
         if (erasesToBlank) {
@@ -361,20 +391,6 @@ void Picture::render(std::string& out, const ScreenModel& screen, std::uint32_t 
             shown_[r][c] = wanted[r][c];
         }
     }
-    const int row = screen.cursorRow();
-    const int column = std::min(screen.cursorColumn(), kScreenColumns);
-    const int visible = screen.cursorVisible() && row <= rows ? 1 : 0;
-    if (visible != cursorShown_) {
-        out += visible ? cnorm_ : civis_;
-        cursorShown_ = visible;
-    }
-    // A hidden cursor can stay where the last cell left it; one that cannot
-    // be hidden (a VT100) is put out of the way, in the picture's bottom
-    // right corner.
-    if (visible == 1)
-        moveTo(out, placement.top + std::min(row, rows) - 1, placement.left + column - 1, placement);
-    else if (civis_.empty())
-        moveTo(out, placement.top + rows - 1, placement.left + kScreenColumns - 1, placement);
 }
 
 void Picture::text(std::string& out, int line, int column, std::u32string_view text) {

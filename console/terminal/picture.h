@@ -93,8 +93,10 @@ private:
     void alternate(std::string& out, bool on);
     void put(std::string& out, const Cell& look);
     void moveTo(std::string& out, int line, int column, const Placement& placement);
+    // The rows marked dirty, as render() draws them; the cursor is its own.
+    void drawRows(std::string& out, const ScreenModel& screen, std::uint32_t dirtyRows, const Placement& placement);
     void clearPicture(std::string& out);
-    const std::string& cursorMove(int line, int column);
+    std::string cursorMove(int line, int column);
     const std::string& ink(int colour);
     bool isUnwritable(int line, int column) const;
 
@@ -106,6 +108,7 @@ private:
     bool wrapsAtOnce_ = false;    // am without xenl
     std::string sgr0_, bold_, civis_, cnorm_, clear_, home_, ed_, el_, cup_, cuf_, setaf_, blackPaper_;
     std::string smacs_, rmacs_, enacs_;
+    bool plainCup_ = false;  // cup is the common ANSI form
     // Each move and colour change made once (the library's interpreter is
     // the dearest part of a first picture); forgotten at every clearAll(),
     // so the picture's cells bound how many are kept.
