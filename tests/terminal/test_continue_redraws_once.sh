@@ -2,9 +2,7 @@
 # again once, not twice. Everything the pane is sent after the `fg` is
 # recorded; it must hold one clear of the screen and one title.
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 term=xterm-256color

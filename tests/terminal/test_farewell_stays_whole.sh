@@ -4,9 +4,7 @@
 # first line away. (A VT100 and the ANSI console are drawn otherwise than
 # xterm without its alternate screen, which is here too.)
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 # What a shell writes once the game has ended: a prompt and a line.

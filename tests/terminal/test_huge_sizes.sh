@@ -6,9 +6,7 @@
 # that does not (tmux); and where the terminal reports no size at all
 # (0x0), at the size its description gives, here 30000x30000.
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 sanitized=0

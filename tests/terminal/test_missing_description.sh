@@ -6,8 +6,6 @@
 # of its own) to show it missing; foot's description is not installed here
 # at all.
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
 if [[ -z ${TRELK_TERMINFO_HIDDEN:-} ]]; then
     # Re-run in a namespace where /usr/share/terminfo is empty, if one can
     # be had.
@@ -24,7 +22,7 @@ if [[ -z ${TRELK_TERMINFO_HIDDEN:-} ]]; then
     fi
     TRELK_TERMINFO_HIDDEN=0
 fi
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 # The missing name, where its description lives, the packages that may be

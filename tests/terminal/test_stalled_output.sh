@@ -6,9 +6,7 @@
 # the game draw again (a new size) into it. The limit is 4 s, for the slack
 # of a sanitizer build.
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 sanitized=0

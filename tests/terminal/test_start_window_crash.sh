@@ -4,9 +4,7 @@
 # ends by that signal. A shim built here makes the first write to the
 # terminal crash, by SIGSEGV or by abort().
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 # The shim needs a game the dynamic loader starts.
 tl_init "${TRELK_PRELOADABLE:-$1}"
 

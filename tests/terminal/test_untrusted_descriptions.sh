@@ -4,9 +4,7 @@
 # however long still goes out whole when the game crashes. The descriptions
 # are xterm's with one thing changed, compiled here.
 here=$(dirname "$0")
-lib=$here
-[[ -f $lib/tmux_lib.sh ]] || lib=$here/..
-source "$lib/tmux_lib.sh"
+source "$here/tmux_lib.sh"
 tl_init "$1"
 
 export TL_WRAP=1
