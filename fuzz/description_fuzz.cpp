@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<TerminalDescription> again = TerminalDescription::parse(bytes);
     fuzz::require(first.has_value() == again.has_value(), "the same bytes read once and not again");
     if (!first) return 0;
-    for (const char* name : kNames) {
+    for (const char* text : kNames) {
+        const CapabilityName name = CapabilityName::named(text);
         fuzz::require(first->flag(name) == again->flag(name), "a flag read differently");
         fuzz::require(first->number(name) == again->number(name), "a number read differently");
         fuzz::require(first->number(name) >= -1, "a number below -1");

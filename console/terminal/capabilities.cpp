@@ -53,7 +53,7 @@ bool takesIntegersOnly(std::string_view capability) {
     return true;
 }
 
-std::optional<std::string> usable(const TerminalDescription& description, std::string_view name) {
+std::optional<std::string> usable(const TerminalDescription& description, CapabilityName name) {
     const std::optional<std::string_view> stored = description.string(name);
     if (!stored || !takesIntegersOnly(*stored)) return std::nullopt;
     std::string text = withoutPadding(*stored);

@@ -24,7 +24,7 @@ bool takesIntegersOnly(std::string_view capability);
 
 // The string capability `name` as the console may send it: present, not
 // empty, integer parameters only, padding left out; nothing otherwise.
-std::optional<std::string> usable(const TerminalDescription& description, std::string_view name);
+std::optional<std::string> usable(const TerminalDescription& description, CapabilityName name);
 
 // A string with its parameters filled in: at once for the plain forms
 // nearly every terminal uses, else by the terminal library's interpreter;

@@ -72,11 +72,23 @@ constexpr std::array kAcsEntries{
 
 }  // namespace
 
-char32_t unicodeFromCp437(unsigned char code) {
+namespace {
+constexpr char32_t codePointOf(unsigned char code) {
     if (code < 32) return kLowCodes[code];
     if (code < 127) return code;
     return kHighCodes[code - 127];
 }
+
+constexpr std::array<Utf8Bytes, 256> kUtf8OfCode = [] {
+    std::array<Utf8Bytes, 256> table{};
+    for (int code = 0; code < 256; ++code) table[code] = utf8BytesOf(codePointOf(static_cast<unsigned char>(code)));
+    return table;
+}();
+}  // namespace
+
+char32_t unicodeFromCp437(unsigned char code) { return codePointOf(code); }
+
+Utf8Bytes utf8OfCp437(unsigned char code) { return kUtf8OfCode[code]; }
 
 std::optional<unsigned char> cp437FromUnicode(char32_t character) {
     if (character >= 32 && character < 127) return static_cast<unsigned char>(character);
@@ -108,25 +120,7 @@ NarrowGlyph narrowGlyphFromCp437(unsigned char code) {
     return glyph;
 }
 
-std::string utf8FromUnicode(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
-}
+std::string utf8FromUnicode(char32_t c) { return std::string(utf8BytesOf(c).text()); }
 
 std::string screenText(const ScreenModel& screen, bool utf8) {
     std::string lines[kScreenRows];

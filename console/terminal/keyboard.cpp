@@ -20,7 +20,7 @@ constexpr unsigned char kEsc = 0x1B;
 // the first one's (the keypad's corners send what Home, PgUp, End and PgDn
 // send on some terminals, and mean the same keys).
 struct KeyRow {
-    const char* capability;
+    CapabilityName capability;
     unsigned char genericFinal;  // 0: none
     Key key;
 };
@@ -78,7 +78,7 @@ bool isParameter(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool isIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 
 // A capability the terminal is to be sent: an escape sequence of a few bytes.
-std::optional<std::string> shortSequence(const TerminalDescription& description, const char* name) {
+std::optional<std::string> shortSequence(const TerminalDescription& description, CapabilityName name) {
     const std::optional<std::string_view> text = description.string(name);
     if (!text || text->size() < 2 || text->size() > KeyDecoder::kLongestKeyString || text->front() != '\x1b') return std::nullopt;
     return std::string(*text);
@@ -111,6 +111,7 @@ PasteBrackets pasteBracketsOf(const TerminalDescription& description) {
 }
 
 KeyDecoder::KeyDecoder(const TerminalDescription& description, const Charset& charset) : charset_(charset) {
+    strings_.reserve(kKeyTable.size() + 4);  // the keys and the paste's brackets, both ways
     for (const KeyRow& row : kKeyTable) {
         const std::optional<std::string_view> text = description.string(row.capability);
         if (!text || text->empty() || text->size() > KeyDecoder::kLongestKeyString) continue;
@@ -121,7 +122,8 @@ KeyDecoder::KeyDecoder(const TerminalDescription& description, const Charset& ch
     // The paste's brackets, as the description names them and as xterm sends
     // them (also when a program before the game left them on).
     for (const auto& [name, fallback, marker] :
-         {std::tuple{"PS", kPasteStart, Marker::PasteStart}, std::tuple{"PE", kPasteEnd, Marker::PasteEnd}}) {
+         {std::tuple{CapabilityName("PS"), kPasteStart, Marker::PasteStart},
+          std::tuple{CapabilityName("PE"), kPasteEnd, Marker::PasteEnd}}) {
         if (const std::optional<std::string> own = shortSequence(description, name); own && *own != fallback)
             strings_.push_back({*own, Key::none(), marker});
         strings_.push_back({std::string(fallback), Key::none(), marker});

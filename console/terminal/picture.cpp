@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <type_traits>
 #include <set>
 
 #include "console/terminal/capabilities.h"
@@ -11,6 +13,13 @@ namespace trelk {
 namespace {
 
 constexpr Cell kBlank{' ', 0};
+
+// Rows compared as the bytes they are: two to a cell, no padding between.
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+template <typename Row>
+bool sameRow(const Row& a, const Row& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(Row)) == 0;
+}
 // What the terminal shows is not known: it never matches a look.
 constexpr Cell kUnknown{0, 0xFE};
 // Erased to the terminal's own background, which need not be black.
@@ -21,7 +30,7 @@ constexpr Cell kOwnPaper{' ', 0xFF};
 constexpr int kNoColourBold = 32;
 constexpr int kNoColourAlternate = 256;
 
-std::string capability(const TerminalDescription& description, std::string_view name) {
+std::string capability(const TerminalDescription& description, CapabilityName name) {
     return capabilities::usable(description, name).value_or(std::string());
 }
 
@@ -89,6 +98,7 @@ Picture::Picture(const TerminalDescription& description, bool utf8) : utf8_(utf8
     cup_ = capability(description, "cup");
     plainCup_ = capabilities::plainCursorMove(cup_, 0, 0).has_value();
     cuf_ = capability(description, "cuf");
+    plainCuf_ = capabilities::plainCursorMove(cuf_, 1, 0).has_value();
     setaf_ = capability(description, "setaf");
     const std::string setab = capability(description, "setab");
 
@@ -133,15 +143,14 @@ Picture::Picture(const TerminalDescription& description, bool utf8) : utf8_(utf8
         const auto byte = static_cast<unsigned char>(code);
         Glyph& glyph = glyphs_[code];
         if (utf8) {
-            const char32_t character = unicodeFromCp437(byte);
-            glyph.bytes = character < 0x80 ? std::string(1, static_cast<char>(character)) : utf8FromUnicode(character);
-            glyph.blank = character == U' ';
+            glyph.bytes = utf8OfCp437(byte);
+            glyph.blank = unicodeFromCp437(byte) == U' ';
             continue;
         }
         const NarrowGlyph narrow = narrowGlyphFromCp437(byte);
         const char alternate = narrow.acs != 0 ? drawnWith[static_cast<unsigned char>(narrow.acs)] : 0;
         glyph.alternate = alternate != 0;
-        glyph.bytes = std::string(1, glyph.alternate ? alternate : narrow.ascii);
+        glyph.bytes = Utf8Bytes{{glyph.alternate ? alternate : narrow.ascii}, 1};
         glyph.blank = !glyph.alternate && narrow.ascii == ' ';
     }
     for (Row& row : shown_) row.fill(kUnknown);
@@ -162,7 +171,7 @@ void Picture::clearAll(std::string& out, int lines, int columns) {
     clearPicture(out);
 }
 
-Cell Picture::lookOf(const Cell& cell) const {
+inline Cell Picture::lookOf(const Cell& cell) const {
     const int colour = cell.colour & 15;
     if (colour == 0 || glyphs_[cell.code].blank) return kBlank;
     // Without colour only bold tells one colour from another.
@@ -209,7 +218,7 @@ void Picture::penFor(std::string& out, const Cell& look) {
 
 void Picture::put(std::string& out, const Cell& look) {
     penFor(out, look);
-    out += glyphs_[look.code].bytes;
+    out += glyphs_[look.code].bytes.text();
     // After the last column the cursor waits at the edge or has wrapped,
     // as the terminal does it: where it is then is not to be relied on.
     if (cursorColumn_ + 1 >= columns_)
@@ -240,9 +249,12 @@ void Picture::moveTo(std::string& out, int line, int column, const Placement& pl
     if (line == cursorLine_ && column == cursorColumn_) return;
     const std::string move = cursorMove(line, column);
     std::string_view best = move;
-    std::string again;
+    std::string forward, again;  // the other ways, kept while `best` may point into them
     if (line == cursorLine_ && cursorColumn_ >= 0 && column > cursorColumn_) {
-        if (!cuf_.empty()) {
+        if (plainCuf_) {
+            forward = *capabilities::plainCursorMove(cuf_, column - cursorColumn_, 0);
+            if (forward.size() < best.size()) best = forward;
+        } else if (!cuf_.empty()) {
             auto found = moves_.find({-1, column - cursorColumn_});
             if (found == moves_.end())
                 found = moves_.emplace(std::pair{-1, column - cursorColumn_},
@@ -258,7 +270,7 @@ void Picture::moveTo(std::string& out, int line, int column, const Placement& pl
             const int col = at - placement.left;
             drawable = row >= 0 && row < placement.rowsShown && col >= 0 && col < kScreenColumns &&
                        drawsWithPen(shown_[row][col]);
-            if (drawable) again += glyphs_[shown_[row][col].code].bytes;
+            if (drawable) again += glyphs_[shown_[row][col].code].bytes.text();
         }
         if (drawable && again.size() < best.size()) best = again;
     }
@@ -332,27 +344,31 @@ void Picture::drawRows(std::string& out, const ScreenModel& screen, std::uint32_
     const auto look = [&](int r) {
         for (int c = 0; c < kScreenColumns; ++c) wanted[r][c] = lookOf(screen.cell(r + 1, c + 1));
     };
+    const auto differing = [](const Row& a, const Row& b) {
+        int count = 0;
+        for (int c = 0; c < kScreenColumns; ++c) count += a[c] != b[c] ? 1 : 0;
+        return count;
+    };
     int changed = 0;
     for (int r = 0; r < rows; ++r) {
         if ((dirtyRows & (1u << r)) == 0) continue;
         look(r);
         // A row as it is shown (most of a new screen's blank ones) is
         // passed over whole.
-        if (wanted[r] == shown_[r]) continue;
-        for (int c = 0; c < kScreenColumns; ++c)
-            if (wanted[r][c] != shown_[r][c]) ++changed;
+        if (!sameRow(wanted[r], shown_[r])) changed += differing(wanted[r], shown_[r]);
     }
     if (changed >= kScreenColumns) {
         Row clearedRow;
         clearedRow.fill(cleared_);
         int afterClearing = 0;
-        for (int r = 0; r < rows; ++r) {
+        // Counted only as far as it takes to tell.
+        for (int r = 0; r < rows && afterClearing < changed; ++r) {
             if ((dirtyRows & (1u << r)) == 0) look(r);
-            if (wanted[r] == clearedRow) continue;
-            for (int c = 0; c < kScreenColumns; ++c)
-                if (wanted[r][c] != cleared_) ++afterClearing;
+            if (!sameRow(wanted[r], clearedRow)) afterClearing += differing(wanted[r], clearedRow);
         }
         if (changed > afterClearing) {
+            for (int r = 0; r < rows; ++r)
+                if ((dirtyRows & (1u << r)) == 0) look(r);
             clearPicture(out);
             dirtyRows = ~0u;
         }
@@ -361,7 +377,7 @@ void Picture::drawRows(std::string& out, const ScreenModel& screen, std::uint32_
     // gives black (or the only paper there is).
     const bool erasesToBlank = !el_.empty() && cleared_ == kBlank;
     for (int r = 0; r < rows; ++r) {
-        if ((dirtyRows & (1u << r)) == 0 || wanted[r] == shown_[r]) continue;
+        if ((dirtyRows & (1u << r)) == 0 || sameRow(wanted[r], shown_[r])) continue;
         const int line = placement.top + r;
         int eraseFrom = kScreenColumns;
         if (erasesToBlank) {

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "console/screen_model.h"
+#include "console/terminal/glyphs.h"
 #include "console/terminal/presentation.h"
 #include "console/terminal/terminal_description.h"
 
@@ -69,13 +70,15 @@ public:
     // Plain characters and attributes again, before the terminal is given
     // back.
     void finish(std::string& out);
+    // Plain characters only, where the attributes are made plain after.
+    void leaveAlternateSet(std::string& out) { alternate(out, false); }
 
     // Whether the terminal shows colours (else bright colours are bold).
     bool colourful() const { return colourful_; }
 
 private:
     struct Glyph {
-        std::string bytes;
+        Utf8Bytes bytes;  // or the one byte of another character set
         bool alternate = false;  // drawn in the alternate character set
         bool blank = false;
     };
@@ -109,6 +112,7 @@ private:
     std::string sgr0_, bold_, civis_, cnorm_, clear_, home_, ed_, el_, cup_, cuf_, setaf_, blackPaper_;
     std::string smacs_, rmacs_, enacs_;
     bool plainCup_ = false;  // cup is the common ANSI form
+    bool plainCuf_ = false;  // and so is cuf
     // Each move and colour change made once (the library's interpreter is
     // the dearest part of a first picture); forgotten at every clearAll(),
     // so the picture's cells bound how many are kept.

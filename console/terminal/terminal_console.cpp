@@ -59,7 +59,8 @@ struct TerminalConsole::Display {
     std::string finishText(int line) {
         std::string out;
         if (!session.usesAlternateScreen()) picture.leaveCursorAt(out, std::min(line, kLargestSize - 1));
-        picture.finish(out);
+        // Plain attributes come with the give-back that always follows.
+        picture.leaveAlternateSet(out);
         return out;
     }
 

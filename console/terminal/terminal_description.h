@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal/capability_names.h"
+
 namespace trelk {
 
 class TerminalDescription {
@@ -23,12 +25,12 @@ public:
     static std::optional<TerminalDescription> parse(std::string bytes);
 
     // A boolean capability, standard or extended; false when absent.
-    bool flag(std::string_view name) const;
+    bool flag(CapabilityName name) const;
     // A numeric capability; -1 when absent or cancelled.
-    int number(std::string_view name) const;
+    int number(CapabilityName name) const;
     // A string capability as it is stored, padding and all; nothing when
     // absent or cancelled.
-    std::optional<std::string_view> string(std::string_view name) const;
+    std::optional<std::string_view> string(CapabilityName name) const;
 
 private:
     // Where one part's values lie in the bytes: the standard part, or the

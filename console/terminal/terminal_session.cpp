@@ -238,15 +238,18 @@ TerminalSession::TerminalSession() : escapeDelayMs_(trelk::escapeDelayMs(std::ge
 
     // The second screen, the whole of it to scroll in, plain colours, no
     // insert mode, the wrap at the right margin on and keypad mode.
-    const auto text = [&](const char* name) { return capabilities::usable(description, name).value_or(""); };
+    const auto text = [&](CapabilityName name) { return capabilities::usable(description, name).value_or(""); };
     enterAlternate_ = text("smcup");
     p.takeOver = enterAlternate_;
     if (const std::optional<std::string> region = capabilities::usable(description, "csr"))
         p.takeOver += capabilities::filledIn(*region, 0, std::min(height_, kLargestSize) - 1);
-    for (const char* name : {"sgr0", "rmir", "smam"}) p.takeOver += text(name);
+    for (const CapabilityName name : {CapabilityName("sgr0"), CapabilityName("rmir"), CapabilityName("smam")})
+        p.takeOver += text(name);
     p.keypadOn = text("smkx");
     p.takeOver += p.keypadOn;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) p.giveBack += text(name);
+    for (const CapabilityName name :
+         {CapabilityName("sgr0"), CapabilityName("cnorm"), CapabilityName("rmkx"), CapabilityName("rmcup")})
+        p.giveBack += text(name);
     p.due = p.takeOver;
     p.signals.setCrashRestore(p.modes.found(), p.giveBack);
     setModes();

@@ -103,7 +103,7 @@ Lesson lessonOf(const TerminalDescription& description, int lines, int columns) 
     using Action = VtModel::Action;
     Lesson lesson;
     const auto learn = [&](std::string bytes, VtModel::Meaning meaning) { lesson.emplace_back(std::move(bytes), meaning); };
-    const auto string = [&](const char* name) { return capabilities::usable(description, name); };
+    const auto string = [&](CapabilityName name) { return capabilities::usable(description, name); };
     // The plain ECMA-48 forms the model reads as they are.
     if (const auto cup = string("cup"); cup && !capabilities::plainCursorMove(*cup, 0, 0))
         for (int line = 0; line < lines; ++line)
@@ -115,7 +115,11 @@ Lesson lessonOf(const TerminalDescription& description, int lines, int columns) 
         for (int colour = 0; colour < std::min(description.number("colors"), 16); ++colour)
             learn(capabilities::filledIn(*setaf, colour), {Action::Ink, colour});
     if (const auto setab = string("setab")) learn(capabilities::filledIn(*setab, 0), {Action::Paper, 0});
-    const std::pair<const char*, Action> plain[] = {
+    struct Plain {
+        CapabilityName name;
+        Action action;
+    };
+    const Plain plain[] = {
         {"rmacs", Action::AlternateOff}, {"smacs", Action::AlternateOn}, {"sgr0", Action::Plain},
         {"bold", Action::Bold},          {"clear", Action::ClearScreen}, {"home", Action::Home},
         {"ed", Action::EraseDown},       {"el", Action::EraseLine},      {"civis", Action::HideCursor},

@@ -39,9 +39,10 @@ int libraryNumber(const char* name) { return std::max(tigetnum(const_cast<char*>
 std::vector<std::string> differences(const std::string& term, const TerminalDescription& ours) {
     std::vector<std::string> found;
     const auto compare = [&](const char* name) {
-        if ((tigetflag(const_cast<char*>(name)) > 0) != ours.flag(name)) found.push_back(term + " flag " + name);
-        if (libraryNumber(name) != ours.number(name)) found.push_back(term + " number " + name);
-        if (libraryString(name) != ours.string(name)) found.push_back(term + " string " + name);
+        const CapabilityName named = CapabilityName::named(name);
+        if ((tigetflag(const_cast<char*>(name)) > 0) != ours.flag(named)) found.push_back(term + " flag " + name);
+        if (libraryNumber(name) != ours.number(named)) found.push_back(term + " number " + name);
+        if (libraryString(name) != ours.string(named)) found.push_back(term + " string " + name);
     };
     for (NCURSES_CONST char* const* names : {boolnames, numnames, strnames})
         for (NCURSES_CONST char* const* name = names; *name != nullptr; ++name) compare(*name);
@@ -208,14 +209,14 @@ TEST(CompiledDescription, ReadsEachKindOfCapabilityInBothParts) {
         EXPECT_EQ(d->string("bel"), "\x07");
         EXPECT_EQ(d->string("clear"), std::nullopt);
         EXPECT_EQ(d->string("kf63"), std::nullopt);
-        EXPECT_TRUE(d->flag("AX"));
-        EXPECT_FALSE(d->flag("XT"));
-        EXPECT_EQ(d->number("U8"), 1);
-        EXPECT_EQ(d->string("kUP5"), "\x1b[1;5A");
-        EXPECT_EQ(d->string("Ms"), "\x1b]52;%p1%s;%p2%s\x07");
+        EXPECT_TRUE(d->flag(CapabilityName::named("AX")));
+        EXPECT_FALSE(d->flag(CapabilityName::named("XT")));
+        EXPECT_EQ(d->number(CapabilityName::named("U8")), 1);
+        EXPECT_EQ(d->string(CapabilityName::named("kUP5")), "\x1b[1;5A");
+        EXPECT_EQ(d->string(CapabilityName::named("Ms")), "\x1b]52;%p1%s;%p2%s\x07");
         // Each name is of its own kind only.
-        EXPECT_EQ(d->string("AX"), std::nullopt);
-        EXPECT_FALSE(d->flag("kUP5"));
+        EXPECT_EQ(d->string(CapabilityName::named("AX")), std::nullopt);
+        EXPECT_FALSE(d->flag(CapabilityName::named("kUP5")));
         EXPECT_EQ(d->number("cup"), -1);
     }
 }
@@ -238,7 +239,7 @@ TEST(CompiledDescription, ReadsAnOddNameAndFlagsPastTheirPaddingAndNoExtendedPar
     ASSERT_TRUE(d);
     EXPECT_EQ(d->number("cols"), 80);
     EXPECT_EQ(d->string("cup"), "\x1b[%i%p1%d;%p2%dH");
-    EXPECT_EQ(d->string("kUP5"), std::nullopt);
+    EXPECT_EQ(d->string(CapabilityName::named("kUP5")), std::nullopt);
 }
 
 // Cut short anywhere, a description is refused, or read without what was
@@ -254,12 +255,12 @@ TEST(CompiledDescription, CutShortAnywhereIsRefusedOrReadWithoutThePartCutOff) {
             // Too little left for the extended header: the standard part only.
             ASSERT_TRUE(d) << size;
             EXPECT_EQ(d->string("cup"), "\x1b[%i%p1%d;%p2%dH");
-            EXPECT_EQ(d->string("kUP5"), std::nullopt);
+            EXPECT_EQ(d->string(CapabilityName::named("kUP5")), std::nullopt);
         } else {
             EXPECT_FALSE(d) << size;
         }
     }
-    EXPECT_EQ(TerminalDescription::parse(whole)->string("kUP5"), "\x1b[1;5A");
+    EXPECT_EQ(TerminalDescription::parse(whole)->string(CapabilityName::named("kUP5")), "\x1b[1;5A");
 }
 
 struct BrokenCase {
