@@ -16,7 +16,9 @@ one further on):
 
   floor        the reference (floor.c): raw mode, one line drawn, blocked in
                poll() until a key; each key rewrites a ~20-byte counter line; q
-               quits. Its one idle window stands in every idle row.
+               quits. Its one idle window stands in every idle row. Its one
+               session: start, idle window, --lat-n presses, peak RSS, 50 ms of
+               silence, q, exit timed.
   trelk        the game, started as a shell would start it, with no sound
                output reachable (no SDL_AUDIODRIVER, no XDG_RUNTIME_DIR or
                PULSE_SERVER in its environment).
@@ -34,8 +36,8 @@ A trelk column's rep is two sessions:
           (Left and Right arrows alternately, each sent after 50 ms of
           silence; every --moves-per-piece moves the piece is dropped, with
           Space, against a wall or where it is, so that the moves are of
-          several pieces); peak RSS; Esc, the farewell screen, Enter, exit
-          timed.
+          several pieces); peak RSS; Esc, the farewell screen, 50 ms of
+          silence, Enter, exit timed.
 
   fast9   AB.cfg written first with the Default selection and Fast speed, so
           the returning-player menu comes: P, level 9, then --fast-seconds idle
@@ -59,6 +61,18 @@ presses alternating, came out 1.11 times itself, more than the differences to
 be measured, where a dozen short sessions of each, interleaved, agreed within
 5 %. The medium session's own presses are kept as a figure of their own.
 
+Each session of the key series then ends as the medium session does (the game:
+Esc, the farewell screen, 50 ms of silence, Enter; the floor: 50 ms of silence,
+q), timed as its quit is: the rep's quit figure is the median of those quits,
+and the medium session's own quit is a row of its own. One quit a rep is too
+few: the figure is near 0.4 ms and moved more between runs than the difference
+to be measured (one run gave the game 1.30 times the floor, where 15 quits of
+each, interleaved, gave it 0.451 ms against the floor's 0.471). And a wait
+before the key costs any program more to answer, some 80–130 µs on the machine
+measured (the floor 0.38 ms at once, 0.46 ms after a 2 s wait), so every quit
+key, of every program, is sent once the program has written nothing for 50 ms
+(--json keeps that wait as quit_silence_ms).
+
 Figures:
   wake-ups/s   voluntary + involuntary context switches of every thread of the
                session's processes over the idle window, per second; "other
@@ -78,9 +92,16 @@ Figures:
   start -> first byte / settled   from posix_spawn to the first byte read, and to
                the last byte before --quiet-ms of silence; the medians of the
                rep's --starts starts (with --starts 0, the medium session's).
-  quit -> exit  from the write of the farewell screen's key to the exit (what
-               the program writes meanwhile is read at once but given to the
-               screen model only after the exit).
+  quit -> exit  from the write of the key that ends the program (the game's
+               Enter at the farewell screen, the floor's q), sent after 50 ms of
+               silence, to the exit (what the program writes meanwhile is read
+               at once but given to the screen model only after the exit); the
+               median of the key series' quits (with --key-sessions 0, the
+               medium session's), and the medium session's quit alone.
+  terminal sane   tty modes and screen state (private modes, SGR) as before the
+               start, after every timed quit; the count of the quits that left
+               them so. A program that does not exit is a session that did not
+               finish.
   peak RSS     VmHWM summed over the session's processes, read before quitting.
   shared objects   distinct .so files mapped by the main process then.
 With --screens DIR the screen after every idle window, after the moves and at the end of each
@@ -109,6 +130,10 @@ MEDIUM_0_PASSES, FAST_9_PASSES = 494, 34
 FAST_CFG = (''.join(f' {flag} \r\n' for flag in '011110111110000000000000') + 'S\r\nF\r\nM\r\n').encode()
 
 KEYS = {'enter': '\r', 'esc': '\x1b', 'space': ' '}
+# Every quit key waits for this much silence from the program: a key that comes after a
+# longer wait costs any program more to answer (some 0.1 ms more after 2 s), so the wait
+# must be the same for every program whose quits are compared.
+QUIT_SILENCE_S = 0.05
 CURSOR = {'up': 'A', 'down': 'B', 'right': 'C', 'left': 'D'}
 
 # --- /proc ---------------------------------------------------------------------
@@ -441,13 +466,21 @@ def memory(r, m):
     m['shared_objects'] = len(set(maps))
 
 
+def after_silence(r, key):
+    """Sends a quit key once the program has written nothing for QUIT_SILENCE_S; returns the
+    time just before the write."""
+    r.pump(1.0, r.quiet(QUIT_SILENCE_S))
+    return r.key(key)
+
+
 def quit_by(r, m, key, opt):
-    """Sends the key that ends the program and times it to the exit."""
+    """Sends the key that ends the program, after the silence, and times it to the exit."""
     # The last output goes to the screen model only after the exit is seen: the
     # model's time for the farewell text printed again would count as the
     # program's own.
     r.held = []
-    t = r.key(key)
+    t = after_silence(r, key)
+    m['quit_silence_ms'] = (t - r.last_out()) * 1000      # the wait the key came after, kept in --json
     exited = r.pump(opt.timeout, lambda: not r.alive())
     for data in r.held:
         r.stream.feed(data)
@@ -484,8 +517,9 @@ def start_series(names, known, opt, rep):
 
 def key_series(names, known, opt, rep):
     """--key-sessions sessions of every column's program, interleaved one by one as the
-    starts are, each given opt.key_presses presses; per column, the figures of all of them."""
-    lats = {n: [] for n in names}
+    starts are, each given opt.key_presses presses and then quit as quit_by() does; per
+    column, the figures of all of them."""
+    lats, quits, silences, left = ({n: [] for n in names} for _ in range(4))
     for i in range(opt.key_sessions):
         for j in range(len(names)):
             name = names[(i + j) % len(names)]
@@ -495,9 +529,15 @@ def key_series(names, known, opt, rep):
             if 'stuck' in m:
                 return {n: {'session': 'keys', 'stuck': m['stuck']} for n in names}
             lats[name] += m['lats']
+            quits[name].append(m['quit_ms'])
+            silences[name].append(round(m['quit_silence_ms'], 2))
+            if m['sane'] != 'yes':
+                left[name].append(f"{label}: tty {m['tty_after']}, screen {m['screen_after']}")
     out = {}
     for n in names:
-        out[n] = {'session': 'keys'}
+        out[n] = {'session': 'keys', 'quit_ms': statistics.median(quits[n]), 'quit_all_ms': quits[n],
+                  'quit_silence_all_ms': silences[n],
+                  'sane_quits': [len(quits[n]) - len(left[n]), len(quits[n])], 'quits_not_restored': left[n]}
         latencies(out[n], lats[n], opt.key_sessions * opt.key_presses)
     return out
 
@@ -509,13 +549,12 @@ def floor_session(r, m, opt):
         m.update({k.replace('idle', name, 1): v for k, v in list(m.items()) if k.startswith('idle_')})
     sideways(r, m, opt)
     memory(r, m)
-    quit_by(r, m, 'q', opt)
+    quit_by(r, m, 'q', opt)                               # after the same silence as the game's Enter
 
 
 def to_farewell(r, opt, phase):
     r.key('esc')
     r.await_text('Thank you for playing', opt.timeout, phase)
-    r.pump(1.0, r.quiet(0.05))
 
 
 def medium_session(r, m, opt):
@@ -561,11 +600,14 @@ def keys_session(r, m, opt):
     to_level_prompt(r, opt)
     to_level_0(r, opt)
     m['lats'] = presses(r, opt.key_presses, opt)[0]
+    to_farewell(r, opt, 'farewell')
+    quit_by(r, m, 'enter', opt)
 
 
 def floor_keys_session(r, m, opt):
     started(r, m, opt)
     m['lats'] = presses(r, opt.key_presses, opt)[0]
+    quit_by(r, m, 'q', opt)
 
 
 def fast_session(r, m, opt):
@@ -586,7 +628,7 @@ def fast_session(r, m, opt):
     idle(r, m, 'fast', opt.fast_seconds)
     screen_check(r, 'after the fast window')
     to_farewell(r, opt, 'farewell')
-    r.key('enter')
+    after_silence(r, 'enter')
     r.pump(opt.timeout, lambda: not r.alive())
 
 
@@ -661,9 +703,11 @@ ROWS_ = [
     ('lat_answered', 'presses answered', None, None),
     ('move_bytes', 'bytes per sideways move', at_most(65), 'trelk'),
     ('quit_ms', 'quit key → exit, ms', ratio(2), 'trelk'),
+    ('session_quit_ms', '… the medium session’s quit alone, ms', None, None),
     ('rss_mib', 'peak RSS, MiB (VmHWM)', at_most(3), 'trelk'),
     ('shared_objects', 'shared objects mapped', None, None),
     ('sane', 'terminal sane after quit', None, None),
+    ('sane_quits', '… quits that left it sane', None, None),
     ('stuck', 'sessions that did not finish', None, None),
 ]
 
@@ -728,6 +772,16 @@ def take_series(row, m):
     row.update({k: v for k, v in m.items() if k not in ('session', 'stuck')})
 
 
+def count_sane(row):
+    """The terminal counts as sane in a rep only if the medium session's quit and every quit
+    of the key series left it so."""
+    ok, total = row.get('sane_quits', [0, 0])
+    if 'sane' in row:
+        ok, total = ok + (row['sane'] == 'yes'), total + 1
+    if total:
+        row['sane_quits'], row['sane'] = f'{ok}/{total}', 'yes' if ok == total else 'no'
+
+
 def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))      # so the program in hand is ended
     p = argparse.ArgumentParser(prog='ptybench', description=__doc__.split('\n\n')[0],
@@ -748,7 +802,8 @@ def main(argv):
     p.add_argument('--starts', type=int, default=15,
                    help='starts a rep timed for the start figures (0: the one of the medium session)')
     p.add_argument('--key-sessions', type=int, default=10,
-                   help='sessions a rep that share --lat-n presses for the key figures (0: the medium session\'s)')
+                   help='sessions a rep that share --lat-n presses for the key figures, and whose quits give '
+                        'the quit figure (0: the medium session\'s)')
     p.add_argument('--term', default='xterm-256color',
                    help='the terminal type of every session (tmux-256color: as inside tmux)')
     p.add_argument('--timeout', type=float, default=10, help='s to wait for an expected screen')
@@ -802,9 +857,12 @@ def main(argv):
             for name, m in key_series(names, known, opt, rep).items():
                 sessions[name].append(m)
                 row = columns[name][rep]
-                if 'lat_ms' in row:
-                    row['session_lat_ms'] = row['lat_ms']
+                for key in ('lat_ms', 'quit_ms'):
+                    if key in row:
+                        row['session_' + key] = row[key]
                 take_series(row, m)
+        for name in names:
+            count_sane(columns[name][rep])
     meta['loadavg_after'] = read('/proc/loadavg').split()[:3]
     text, verdicts = table(columns, opt.reps)
     head = (f"ptybench {meta['date']}: {meta['nproc']} CPUs ({meta['cpu']}), kernel {meta['kernel']}, "
