@@ -100,6 +100,7 @@ public:
         for (std::size_t at = 0; at < text.size();) {
             if (text[at] != '%') {
                 const std::size_t next = std::min(text.find('%', at), text.size());
+                if (out_.size() + (next - at) > kLongestFilledIn) return std::nullopt;
                 out_.append(text.substr(at, next - at));
                 at = next;
             } else if (++at < text.size()) {
