@@ -1,5 +1,5 @@
-# The program carries its C++ runtime and the terminal library (for its
-# interpreter of parameterised strings) inside it. Each
+# The program carries its C++ runtime inside it, and no terminal library at
+# all (it reads the descriptions and fills in their parameters itself). Each
 # shared library costs the start its loading and relocation and the resident
 # set the pages of it that are touched or read around: with libstdc++,
 # libgcc_s, libncursesw and libtinfo loaded the game took 4.7 MiB and about
@@ -9,22 +9,11 @@
 # The sanitizer trees keep the shared C++ runtime, which their run-time
 # libraries expect to interpose on.
 
-option(TRELK_STATIC_LIBRARIES "Link the terminal library and the C library into the game too (-static-pie)" ON)
-
-find_library(TRELK_TINFO_SHARED NAMES tinfo REQUIRED)
-set(TRELK_TINFO_LIBRARIES ${TRELK_TINFO_SHARED})
-if(TRELK_STATIC_LIBRARIES)
-  find_library(TRELK_TINFO_ARCHIVE NAMES libtinfo.a)
-  if(TRELK_TINFO_ARCHIVE)
-    set(TRELK_TINFO_LIBRARIES ${TRELK_TINFO_ARCHIVE})
-  else()
-    message(STATUS "No static tinfo archive: the program links the shared one")
-  endif()
-endif()
+option(TRELK_STATIC_LIBRARIES "Link the C library into the game too (-static-pie)" ON)
 
 # For the programs themselves; the tests link GoogleTest, built against the
 # shared C++ runtime, and keep it. The C++ runtime is built in with the
-# system's curses shared too (the Debian package's build): measured in
+# system's libraries shared too (the Debian package's build): measured in
 # instructions to the first byte with callgrind, the package's game took
 # 2.76 M with the shared libstdc++ and libgcc_s, 1.03 M with them built in,
 # and 0.95 M with -O1, --as-needed and --gc-sections besides; those link
@@ -40,10 +29,9 @@ endfunction()
 # that) it needs no loader at all, and linked -static-pie it is one file
 # that maps no library, still position-independent, with its relocations
 # read-only after the start. Every library it links must then come as an
-# archive: the C library's (libc6-dev) and the terminal library's above.
-# Without that archive the program links the shared one and keeps the loader.
+# archive: the C library's (libc6-dev).
 function(trelk_static_program target)
-  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ AND TRELK_TINFO_ARCHIVE)
+  if(TRELK_STATIC_LIBRARIES AND NOT TRELK_SANITIZE AND NOT TRELK_FUZZ)
     # CMake would link it -pie, which overrides -static-pie: the program's
     # own code is built position-independent by hand instead. (Nor
     # -static-libstdc++: its -Bdynamic after the C++ library would bring the

@@ -34,7 +34,7 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev)
 
 # How many jobs a build or a test run uses: TRELK_JOBS, else every core.
 build_jobs() { echo "${TRELK_JOBS:-$(nproc)}"; }

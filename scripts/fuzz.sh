@@ -5,7 +5,7 @@
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60); the targets are those of fuzz/ (default
-# all of them): items numbers scores config music_macro keys description game. Up to
+# all of them): items numbers scores config music_macro keys description parameters game. Up to
 # TRELK_JOBS targets (default: every core) run at once, each in libFuzzer's
 # fork mode so that it goes on after a crash. Prints, per target, the
 # executions, the crashes and what they were; each crashing input is kept in
@@ -13,7 +13,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds=60
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
-all=(items numbers scores config music_macro keys description game)
+all=(items numbers scores config music_macro keys description parameters game)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for target in "${targets[@]}"; do

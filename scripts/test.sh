@@ -5,7 +5,7 @@
 # seed corpora (clang). Prints a line per tree, the failures in full and
 # ctest's summary; each tree's whole output is in <tree>/ctest.log.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 \
+ensure_packages "${BUILD_PACKAGES[@]}" libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 \
   dpkg-dev debhelper lintian file groff-base clang-14 libclang-rt-14-dev ncurses-term
 status=0
 started=$SECONDS

@@ -3,7 +3,8 @@
 #include <cassert>
 #include <charconv>
 #include <iterator>
-#include <term.h>
+
+#include "console/terminal/parameters.h"
 
 namespace trelk::capabilities {
 
@@ -82,9 +83,9 @@ std::optional<std::string> plainCursorMove(std::string_view capability, int firs
 std::string filledIn(std::string_view capability, int first, int second) {
     assert(takesIntegersOnly(capability));
     if (std::optional<std::string> plain = plainCursorMove(capability, first, second)) return *std::move(plain);
-    const std::string terminated(capability);
-    const char* text = ::tiparm(terminated.c_str(), first, second);
-    return text ? withoutPadding(text) : std::string();
+    const int parameters[] = {first, second};
+    const std::optional<std::string> text = withParameters(capability, parameters);
+    return text ? withoutPadding(*text) : std::string();
 }
 
 }  // namespace trelk::capabilities

@@ -15,6 +15,7 @@ int trelk_fuzz_config(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_music_macro(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_keys(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_description(const std::uint8_t* data, std::size_t size);
+int trelk_fuzz_parameters(const std::uint8_t* data, std::size_t size);
 int trelk_fuzz_game(const std::uint8_t* data, std::size_t size);
 }
 
@@ -33,6 +34,7 @@ inline constexpr std::array kTargets{
     Target{"music_macro", trelk_fuzz_music_macro},
     Target{"keys", trelk_fuzz_keys},
     Target{"description", trelk_fuzz_description},
+    Target{"parameters", trelk_fuzz_parameters},
     Target{"game", trelk_fuzz_game},
 };
 

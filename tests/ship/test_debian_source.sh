@@ -1,6 +1,6 @@
 # The source package in debian/ builds with `dpkg-buildpackage -us -uc -b`
 # into a package as Debian builds its games (the game in /usr/games, the
-# system's libraries linked), in which lintian finds no error. It builds in
+# system's C library linked), in which lintian finds no error. It builds in
 # a copy of the source: dpkg-buildpackage writes beside the source folder
 # and leaves its build tree inside it.
 source "$(dirname "$0")/ship_lib.sh" "$@"
@@ -31,8 +31,10 @@ version=$(ship_cache_value CMAKE_PROJECT_VERSION)
     ship_fail "version \"$(dpkg-deb -f "$deb" Version)\", the project is $version"
 dpkg-deb --contents "$deb" | awk '{print $6}' | grep -qx './usr/games/trelk' || ship_fail "no trelk in /usr/games"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libtinfo6* && $depends == *libc6* ]] ||
-    ship_fail "the package does not depend on the system's libraries: $depends"
+[[ $depends == *libc6* ]] || ship_fail "the package does not depend on the system's C library: $depends"
+# The game reads the terminal's description and fills in its strings itself.
+[[ $depends != *libtinfo* && $depends != *libncurses* ]] ||
+    ship_fail "the package depends on a terminal library: $depends"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelk/copyright | cmp -s - "$SHIP_SOURCE/data/copyright" ||
     ship_fail "the package's copyright file is not data/copyright"
 

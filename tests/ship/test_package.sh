@@ -52,8 +52,6 @@ needs_package() {
     fi
 }
 needs_package libc.so.6 libc6
-needs_package libncursesw.so.6 libncursesw6
-needs_package libtinfo.so.6 libtinfo6
 needs_package libstdc++.so.6 libstdc++6
 needs_package libgcc_s.so.1 libgcc-s1
 # Every library the binaries need is one of those (libm and the loader come
@@ -61,12 +59,16 @@ needs_package libgcc_s.so.1 libgcc-s1
 # library): one more would be missing from Depends.
 while read -r library; do
     case $library in
-    libc.so.6 | libm.so.6 | ld-linux*.so.* | libncursesw.so.6 | libtinfo.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
+    libc.so.6 | libm.so.6 | ld-linux*.so.* | libstdc++.so.6 | libgcc_s.so.1) ;;
     libasan.so.* | libubsan.so.* | libtsan.so.*) ;;
+    # The game reads the terminal's description and fills in its strings
+    # itself: a terminal library linked would cost every start its loading.
+    libtinfo.so.* | libncurses*.so.*) ship_fail "a binary needs the terminal library $library" ;;
     *) ship_fail "a binary needs $library, which this test does not know the package of" ;;
     esac
 done < <(needed)
 [[ $depends != *sdl* && $depends != *SDL* ]] || ship_fail "Depends names the sound library: $depends"
+[[ $depends != *libtinfo* && $depends != *libncurses* ]] || ship_fail "Depends names a terminal library: $depends"
 [[ $(field Recommends) == libsdl2-2.0-0 ]] || ship_fail "Recommends \"$(field Recommends)\""
 
 # The files: exactly the install, under /usr.

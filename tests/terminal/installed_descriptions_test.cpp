@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -69,32 +66,6 @@ const Screens& gameScreens() {
     return screens;
 }
 
-struct Installed {
-    std::string name;      // the test's: the terminal's, sanitised
-    std::string terminal;  // the description's file name
-};
-
-std::vector<Installed> installedDescriptions() {
-    std::set<std::string> terminals;
-    for (const std::string& directory : descriptionDirectories(nullptr, nullptr, nullptr, true)) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory, error))
-            // Each under its first letter (or its code in hex); nothing else
-            // in the tree (a README) is a description.
-            if (entry.is_regular_file() && entry.path().parent_path().filename().string().size() <= 2)
-                terminals.insert(entry.path().filename().string());
-    }
-    std::vector<Installed> installed;
-    std::set<std::string> names;
-    for (const std::string& terminal : terminals) {
-        std::string name;
-        for (const char ch : terminal) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        while (!names.insert(name).second) name += '_';
-        installed.push_back({name, terminal});
-    }
-    return installed;
-}
-
 // The terminal's own strings, as far as the picture sends them, taught to
 // the model with what each does: most of these terminals are no ECMA-48 ones.
 using Lesson = std::vector<std::pair<std::string, VtModel::Meaning>>;
@@ -130,7 +101,7 @@ Lesson lessonOf(const TerminalDescription& description, int lines, int columns) 
     return lesson;
 }
 
-class InstalledDescription : public ::testing::TestWithParam<Installed> {};
+class InstalledDescription : public ::testing::TestWithParam<testing::Installed> {};
 
 TEST_P(InstalledDescription, DrawsTheGameOrSaysWhyNot) {
     const std::optional<TerminalDescription> description =
@@ -175,7 +146,7 @@ TEST_P(InstalledDescription, DrawsTheGameOrSaysWhyNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Installed, InstalledDescription, ::testing::ValuesIn(installedDescriptions()),
+INSTANTIATE_TEST_SUITE_P(Installed, InstalledDescription, ::testing::ValuesIn(testing::installedDescriptions()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "tests/terminal/picture_helpers.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 #include "console/terminal/capabilities.h"
@@ -36,6 +39,27 @@ std::optional<TerminalDescription> describedTerminal(const std::string& name, co
     if (std::system(command.c_str()) != 0) return std::nullopt;
     const std::vector<std::string> directories{compiledDirectory()};
     return findDescription(variant, directories);
+}
+
+std::vector<Installed> installedDescriptions() {
+    std::set<std::string> terminals;
+    for (const std::string& directory : systemDirectories()) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory, error))
+            // Each under its first letter (or its code in hex); nothing else
+            // in the tree (a README) is a description.
+            if (entry.is_regular_file() && entry.path().parent_path().filename().string().size() <= 2)
+                terminals.insert(entry.path().filename().string());
+    }
+    std::vector<Installed> installed;
+    std::set<std::string> names;
+    for (const std::string& terminal : terminals) {
+        std::string name;
+        for (const char ch : terminal) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        while (!names.insert(name).second) name += '_';
+        installed.push_back({name, terminal});
+    }
+    return installed;
 }
 
 VtBehaviour behaviourOf(const TerminalDescription& description, bool utf8) {

@@ -7,11 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen_model.h"
 #include "console/terminal/picture.h"
 #include "console/terminal/terminal_description.h"
 #include "tests/terminal/vt_model.h"
+#include "rows.h"
 
 namespace trelk::testing {
 
@@ -19,6 +21,15 @@ namespace trelk::testing {
 // "bce@, colors#8,") compiled on top of it by tic into a directory of the
 // test's own.
 std::optional<TerminalDescription> describedTerminal(const std::string& name, const std::string& changes = "");
+
+// Every description installed in the system's directories, for a table with
+// a row each (instantiated as "Installed", which CTest runs in shards).
+struct Installed {
+    std::string name;      // the row's: the terminal's, sanitised
+    std::string terminal;  // the description's file name
+};
+std::vector<Installed> installedDescriptions();
+using test::PrintTo;  // a row of them by its name
 
 // What a terminal of the description does at its right margin and when it
 // erases, for the model.
