@@ -113,8 +113,8 @@ private:
     std::string smacs_, rmacs_, enacs_;
     bool plainCup_ = false;  // cup is the common ANSI form
     bool plainCuf_ = false;  // and so is cuf
-    // Each move and colour change made once (the library's interpreter is
-    // the dearest part of a first picture); forgotten at every clearAll(),
+    // Each move and colour change made once (interpreting a capability's
+    // parameters costs more than looking one up); forgotten at every clearAll(),
     // so the picture's cells bound how many are kept.
     std::map<std::pair<int, int>, std::string> moves_;
     std::array<std::string, 16> ink_;

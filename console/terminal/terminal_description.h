@@ -3,8 +3,8 @@
 // finds and reads it, but without it: the library's reading (its buffers on
 // the stack and the heap, two dozen system calls) took a sixth as long as a
 // whole start of a program that only draws a line, for the few dozen
-// capabilities the console asks for. The library still fills in the
-// parameters of a capability.
+// capabilities the console asks for. The parameters of a capability are
+// filled in by the console too (parameters.h).
 
 #include <optional>
 #include <span>
