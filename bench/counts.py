@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""Figures that do not depend on how busy the machine is, for one binary on a
+r"""Figures that do not depend on how busy the machine is, for one binary on a
 pseudo-terminal (xterm-256color, 80x25, C.UTF-8):
 
-    python3 bench/counts.py BINARY [--quit] [--ready TEXT]
+    python3 bench/counts.py BINARY [--quit] [--ready TEXT [--start KEYS] [--quit-key KEY]] [-- ARGS]
 
   start   instructions to the first byte (callgrind, dumped at the first
           write), system calls to it (strace), page faults and resident
           program text at the title (/proc), peak RSS at the title.
   quit    (--quit) from the title through a short game to the farewell;
           then, after its last key: the instructions (callgrind, from the
-          read of that key to the end), the bytes written and the system
-          calls.
+          read that takes that key to the end; valgrind's own clean-up of
+          the C library at the exit left out), the bytes written and the
+          system calls.
 
-A program whose first write is not the picture (none here) would be
+Another program (the floor, a peer): --ready names a text of its first
+screen, --start the keys that take it from there to where --quit-key ends
+it (a "|" for a pause of 0.6 s), and its own arguments follow a "--":
+
+    python3 bench/counts.py /usr/games/vitetris --quit --ready 1-Player --start '\r|\r|\r'
+    cp /usr/games/tetris-bsd /tmp/ && python3 bench/counts.py /tmp/tetris-bsd --quit --ready Score --quit-key '\x03' -- -l 1
+
+valgrind runs no setgid program (tint, tetris-bsd and bastet are): count
+a copy of it. A program whose first write is not its first screen is
 counted short. valgrind and strace must be installed.
 """
 
@@ -102,6 +111,24 @@ def game_pid(session_pid):
     return session_pid
 
 
+# Another program's way to the key that ends it (--start, --quit-key): the
+# keys to type, a "|" for a pause of PAUSE seconds between them.
+START, QUIT_KEY, PAUSE = None, b"\r", 0.6
+
+
+def to_last_key(p):
+    """To the screen where the next key ends the program; returns that key."""
+    if START is None:
+        to_farewell(p)
+        return b"\r"
+    p.until(READY)
+    for part in START.split(b"|"):
+        if part:
+            p.type(part)
+        p.pump(PAUSE)
+    return QUIT_KEY
+
+
 def to_farewell(p):
     p.until(READY)
     p.type(b"x")
@@ -116,21 +143,27 @@ def to_farewell(p):
     p.until("hank you")
 
 
-def callgrind(binary, work, quit_path):
+def callgrind(command, work, quit_path):
     """Dumped at each entry to write (the start) or read (the quit): the
-    first part is the way to the first byte; the parts after the last key
-    are the quit path. The game's own files only (a child it forks writes
+    first part is the way to the first byte; the parts after the read of
+    the last key are the quit path. The game's own files only (a child it forks writes
     its own)."""
     trigger = "--dump-before=read" if quit_path else "--dump-before=write"
-    argv = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={work}/cg.%p", trigger, binary]
+    argv = ["valgrind", "--tool=callgrind", "--run-libc-freeres=no", "--run-cxx-freeres=no",
+            f"--callgrind-out-file={work}/cg.%p", trigger, *command]
     p = Pty(argv, work)
     parts = lambda: set(glob.glob(f"{work}/cg.{p.pid}*"))
     if quit_path:
-        to_farewell(p)
+        last = to_last_key(p)
         before = parts() - {f"{work}/cg.{p.pid}"}   # the last part, written at the end
-        p.type(b"\r")
+        p.type(last)
         p.wait_end()
-        return sum(instructions(f) for f in parts() - before)
+        # The first part written after the key ends at the read that takes
+        # it: what ran since the read before (for a program that reads no
+        # key before this one, its whole start) is not the quit's.
+        final = f"{work}/cg.{p.pid}"
+        after = sorted(parts() - before, key=lambda f: int(f.rsplit(".", 1)[1]) if f != final else 1 << 62)
+        return sum(instructions(f) for f in after[1:])
     p.until(READY)
     first = instructions(f"{work}/cg.{p.pid}.1")
     os.kill(p.pid, signal.SIGKILL)
@@ -145,18 +178,18 @@ def instructions(path):
     return 0
 
 
-def start_figures(binary, work):
+def start_figures(command, work):
     # The faults of a forked child count from the fork: perf counts them
     # from the exec on, and is told to stop at once by the game's end.
     counted = os.path.join(work, "faults.txt")
-    p = Pty(["perf", "stat", "-x,", "-o", counted, "-e", "page-faults", binary], work)
+    p = Pty(["perf", "stat", "-x,", "-o", counted, "-e", "page-faults", *command], work)
     p.until(READY)
     game = int(open(f"/proc/{p.pid}/task/{p.pid}/children").read().split()[0])
     p.pid, perf = game, p.pid
     status = open(f"/proc/{p.pid}/status").read()
     hwm = int(re.search(r"VmHWM:\s+(\d+)", status).group(1))
     text = 0
-    real = os.path.realpath(binary)
+    real = os.path.realpath(command[0])
     current = None
     for line in open(f"/proc/{p.pid}/smaps"):
         head = line.split()
@@ -170,13 +203,13 @@ def start_figures(binary, work):
     return faults, hwm, text
 
 
-def strace_counts(binary, work, quit_path):
+def strace_counts(command, work, quit_path):
     log = os.path.join(work, "strace.log")
-    p = Pty(["strace", "-f", "-o", log, binary], work)
+    p = Pty(["strace", "-f", "-o", log, *command], work)
     if quit_path:
-        to_farewell(p)
+        last = to_last_key(p)
         mark = len(open(log).read().splitlines())
-        p.type(b"\r")
+        p.type(last)
         p.wait_end()
         lines = open(log).read().splitlines()[mark:]
     else:
@@ -201,24 +234,33 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--quit", action="store_true", help="measure the quit path too")
     parser.add_argument("--ready", help="text of the first screen, for another program (the floor)")
-    opt = parser.parse_args()
-    global READY
+    parser.add_argument("--start", help="another program's keys from its first screen to where --quit-key "
+                        "ends it, a | for a pause (Python escapes: '\\r|\\r')")
+    parser.add_argument("--quit-key", default="q", help="the key that ends another program (default q)")
+    own = sys.argv[1:]
+    rest = own.index("--") if "--" in own else len(own)
+    opt = parser.parse_args(own[:rest])
+    opt.args = own[rest + 1:]
+    global READY, START, QUIT_KEY
     READY = opt.ready or READY
-    binary = os.path.abspath(opt.binary)
+    if opt.ready:
+        decode = lambda text: text.encode().decode("unicode_escape").encode("latin-1")
+        START, QUIT_KEY = decode(opt.start or ""), decode(opt.quit_key)
+    command = [os.path.abspath(opt.binary), *opt.args]
     work = tempfile.mkdtemp(prefix="trelk-counts-")
     try:
-        ins = callgrind(binary, work, False)
-        faults, hwm, text = start_figures(binary, work)
-        calls, _ = strace_counts(binary, work, False)
+        ins = callgrind(command, work, False)
+        faults, hwm, text = start_figures(command, work)
+        calls, _ = strace_counts(command, work, False)
         print(f"start: {ins} instructions to the first byte, {calls} system calls, "
               f"{faults} page faults at the title, peak RSS {hwm} kB, program text resident {text} kB")
         if opt.quit:
-            qins = callgrind(binary, work, True)
-            qcalls, which = strace_counts(binary, work, True)
-            p = Pty([binary], work)
-            to_farewell(p)
+            qins = callgrind(command, work, True)
+            qcalls, which = strace_counts(command, work, True)
+            p = Pty(command, work)
+            last = to_last_key(p)
             mark = len(p.output)
-            p.type(b"\r")
+            p.type(last)
             p.wait_end()
             print(f"quit: {qins} instructions after the last key, {len(p.output) - mark} bytes written, "
                   f"{qcalls} system calls {which}")
